@@ -1,0 +1,26 @@
+# talven_library(NAME SOURCES... [DEPS targets...])
+# One library per source folder; dependencies point downwards only.
+function(talven_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# talven_test(NAME SOURCES... [DEPS targets...] [LABELS labels...] [RESOURCE_LOCK name])
+# One GoogleTest executable; every case becomes its own CTest test.
+function(talven_test name)
+  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    TALVEN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    TALVEN_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(ARG_LABELS)
+    list(APPEND props LABELS "${ARG_LABELS}")
+  endif()
+  if(ARG_RESOURCE_LOCK)
+    list(APPEND props RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Extracts every entry of the zip archive file whose name matches `pattern` (an empty pattern
+// takes all) under `destination`. A destination that is empty or "." means the program's
+// folder; a relative one is taken below the program's folder. Unreadable archives and failed
+// entries are skipped without a message.
+void UnzipToFolder(const std::string& archivePath, const std::string& destination,
+                   const std::string& pattern);
+
+// Byte-wise, case-sensitive: "*" matches any run of bytes, "?" any one byte; the whole name
+// must match.
+bool MatchesPattern(std::string_view pattern, std::string_view name);

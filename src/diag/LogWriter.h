@@ -1,0 +1,50 @@
+#pragma once
+
+#include <fstream>
+#include <mutex>
+#include <streambuf>
+#include <string>
+#include <string_view>
+
+namespace Common {
+
+// Where error records go.
+class CWriter {
+public:
+    virtual ~CWriter() = default;
+    // Writes the text and a line feed.
+    virtual void Write(const std::string& text) = 0;
+};
+
+// The day's log file "<temp>/VornLog/YYYYMMDD.log". It takes over the process's standard
+// output stream, so that stray output lands in the log too; the old stream buffer is given
+// back when the writer goes away.
+class CWriterFile : public CWriter {
+public:
+    explicit CWriterFile(const std::string& tempFolder);
+    ~CWriterFile() override;
+
+    void Write(const std::string& text) override;
+    const std::string& FilePath() const { return path_; }
+
+private:
+    std::string path_;
+    std::ofstream file_;
+    std::streambuf* oldBuffer_ = nullptr;
+    std::mutex mutex_;
+};
+
+// The process-wide writer, created on first use (also when threads race to it).
+CWriter* GetLogWriter();
+
+// Writes one record: an empty line, "YYYYMMDD hh:mm:ss<ERROR>:", and the formatted message
+// cut to 511 characters. Texts from outside are passed as an argument of "%s", never as the format.
+void WriteError(CWriter* writer, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The pieces of a record, apart for tests.
+std::string LogFileName();        // "YYYYMMDD.log" for today
+std::string LogTimeStamp();       // "YYYYMMDD hh:mm:ss"
+// The record without its final line feed, which Write adds.
+std::string FormatRecord(std::string_view stamp, std::string_view message);
+
+}  // namespace Common

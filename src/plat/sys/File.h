@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "plat/sys/Result.h"
+
+namespace plat {
+
+// An open file, closed when the object goes away.
+class File {
+public:
+    File() = default;
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File();
+
+    static Result<File> OpenRead(const std::string& path);
+    // Creates a new file in place of any existing one; a link at `path` is replaced, never followed.
+    static Result<File> Create(const std::string& path, unsigned mode = 0666);
+
+    bool IsOpen() const { return fd_ >= 0; }
+    // Reads up to `size` bytes; 0 at the end of the file, -1 on an error.
+    std::int64_t Read(void* buffer, std::size_t size);
+    // Reads exactly `size` bytes unless the file ends first; returns the count read or -1.
+    std::int64_t ReadFull(void* buffer, std::size_t size);
+    bool WriteAll(const void* data, std::size_t size);
+    bool Seek(std::int64_t offset);
+    std::int64_t Position() const;
+    std::int64_t Size() const;
+    // Closes and reports whether everything written reached the file system.
+    bool Close();
+    int Handle() const { return fd_; }
+
+private:
+    explicit File(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+}  // namespace plat

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "plat/sys/Result.h"
+
+namespace plat {
+
+// The user's temporary folder, ending with "/": $TMPDIR when it is a private folder of the
+// user's, else /tmp/talven-<uid>/ (made 0700). Looked up once, then cached.
+const std::string& TempFolder();
+
+// The user's application-data folder, ending with "/": $XDG_DATA_HOME or ~/.local/share/,
+// created when missing. Looked up once, then cached.
+const std::string& AppDataFolder();
+
+// Makes sure that `path` is a folder of the current user's that nobody else can use:
+// creates it with mode 0700 when missing, refuses a link or another user's folder,
+// and takes group and other permissions away from an own folder.
+Status EnsurePrivateFolder(const std::string& path);
+
+// Creates the folder and every missing parent. Existing folders are left as they are.
+bool CreateFolders(const std::string& path);
+
+// Creates a new empty file "<folder><first 3 letters of prefix><unique hex>.tmp" and
+// returns its path.
+Result<std::string> MakeTempFile(const std::string& folder, const std::string& prefix);
+
+}  // namespace plat

@@ -1,0 +1,120 @@
+#include "plat/sys/Resources.h"
+
+#include <charconv>
+#include <map>
+
+#include "plat/sys/ResourceTable.h"
+
+namespace plat::res {
+namespace {
+
+constexpr std::string_view kStringTableType = "STRINGTABLE";
+constexpr std::string_view kMenuType = "MENU";
+
+std::vector<std::string_view> Lines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.push_back(line);
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+std::string Unescape(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            out += '\n';
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::map<unsigned, std::string> ParseStringTable(std::string_view text)
+{
+    std::map<unsigned, std::string> strings;
+    for (std::string_view line : Lines(text)) {
+        const auto tab = line.find('\t');
+        if (line.empty() || line.front() == '#' || tab == std::string_view::npos)
+            continue;
+        unsigned id = 0;
+        const auto [end, error] = std::from_chars(line.data(), line.data() + tab, id);
+        if (error == std::errc() && end == line.data() + tab)
+            strings.emplace(id, Unescape(line.substr(tab + 1)));
+    }
+    return strings;
+}
+
+std::string_view AsText(std::span<const std::uint8_t> bytes)
+{
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+}  // namespace
+
+std::span<const std::uint8_t> Find(std::string_view type, int id, int language)
+{
+    for (std::size_t i = 0; i < detail::kResourceCount; ++i) {
+        const auto& entry = detail::kResources[i];
+        if (entry.type == type && entry.id == id && entry.language == language)
+            return {entry.data, entry.size};
+    }
+    return {};
+}
+
+const std::string& LoadString(unsigned id)
+{
+    static const std::map<unsigned, std::string> strings =
+        ParseStringTable(AsText(Find(kStringTableType, 1, kLanguageChinesePrc)));
+    static const std::string empty;
+    const auto found = strings.find(id);
+    return found == strings.end() ? empty : found->second;
+}
+
+std::vector<MenuItem> ParseMenu(std::string_view text)
+{
+    std::vector<MenuItem> top;
+    // The chain of open popups, one per indentation level.
+    std::vector<std::vector<MenuItem>*> levels{&top};
+    for (std::string_view line : Lines(text)) {
+        std::size_t spaces = 0;
+        while (spaces < line.size() && line[spaces] == ' ')
+            ++spaces;
+        const std::string_view content = line.substr(spaces);
+        if (content.empty() || content.front() == '#')
+            continue;
+        const std::size_t depth = spaces / 2;
+        if (depth >= levels.size())
+            continue;  // deeper than any open popup: not part of a well-formed menu
+        levels.resize(depth + 1);
+        MenuItem item;
+        item.separator = content == "-";
+        if (!item.separator)
+            item.text = std::string(content);
+        levels[depth]->push_back(std::move(item));
+        levels.push_back(&levels[depth]->back().items);
+    }
+    return top;
+}
+
+std::optional<std::vector<MenuItem>> LoadMenu(int id)
+{
+    const auto bytes = Find(kMenuType, id, kLanguageChinesePrc);
+    if (bytes.empty())
+        return std::nullopt;
+    return ParseMenu(AsText(bytes));
+}
+
+}  // namespace plat::res
