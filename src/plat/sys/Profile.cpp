@@ -1,51 +1,198 @@
 #include "plat/sys/Profile.h"
 
-namespace plat {
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-std::string Profile::GetString(std::string_view, std::string_view, std::string_view defaultValue,
+#include <cerrno>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+
+#include "plat/sys/File.h"
+#include "plat/sys/ProfileText.h"
+
+namespace plat {
+namespace {
+
+// Profile files are a few kilobytes; anything past this is not one of ours and is not read.
+constexpr std::int64_t kMaxProfileSize = 16 * 1024 * 1024;
+constexpr mode_t kNewFileMode = 0600;
+
+// Writes of this process go one at a time, so that two read-change-replace cycles never
+// lose each other's change.
+std::mutex& WriteMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+// The file's text; an empty text when it does not exist, nullopt when it exists but
+// cannot be read or is too large to be a profile.
+std::optional<std::string> ReadProfileFile(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return errno == ENOENT ? std::optional<std::string>(std::string()) : std::nullopt;
+    if (!S_ISREG(info.st_mode) || info.st_size > kMaxProfileSize)
+        return std::nullopt;
+    auto file = File::OpenRead(path);
+    if (!file)
+        return std::nullopt;
+    const std::int64_t size = file->Size();
+    if (size < 0 || size > kMaxProfileSize)
+        return std::nullopt;
+    // One byte more than the size: a file that grew meanwhile is caught, not cut.
+    std::string text(static_cast<std::size_t>(size) + 1, '\0');
+    const std::int64_t got = file->ReadFull(text.data(), text.size());
+    if (got < 0 || got > kMaxProfileSize)
+        return std::nullopt;
+    text.resize(static_cast<std::size_t>(got));
+    return text;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+// Replaces the file by a new one holding `text`: a temporary file in the same folder is
+// written, flushed to disk and renamed over the target, so readers see the old or the new
+// file and never a part of one.
+bool ReplaceFile(const std::string& path, const std::string& text)
+{
+    struct stat info {};
+    const mode_t mode = ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : kNewFileMode;
+    std::string temporary = path + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = ::fchmod(fd, mode) == 0;
+    for (std::size_t done = 0; ok && done < text.size();) {
+        const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        ok = put > 0;
+        if (ok)
+            done += static_cast<std::size_t>(put);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // The rename itself lasts only once the folder is on disk too.
+    const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
+
+// Reads the file, lets `change` edit its text and writes it back when anything changed.
+template <typename Change>
+bool EditProfileFile(const std::string& path, Change change)
+{
+    std::lock_guard lock(WriteMutex());
+    auto text = ReadProfileFile(path);
+    if (!text)
+        return false;
+    ProfileText profile(std::move(*text));
+    if (!change(profile))
+        return true;
+    return ReplaceFile(path, profile.Text());
+}
+
+ProfileText LoadForReading(const std::string& path)
+{
+    return ProfileText(ReadProfileFile(path).value_or(std::string()));
+}
+
+}  // namespace
+
+std::string Profile::GetString(std::string_view section, std::string_view key, std::string_view defaultValue,
                                std::size_t bufferSize) const
 {
-    std::string value(defaultValue);
     if (bufferSize == 0)
         return {};
+    std::string value = LoadForReading(path_).Value(section, key).value_or(std::string(defaultValue));
     if (value.size() > bufferSize - 1)
         value.resize(bufferSize - 1);
     return value;
 }
 
-int Profile::GetInt(std::string_view, std::string_view, int defaultValue) const
+int Profile::GetInt(std::string_view section, std::string_view key, int defaultValue) const
 {
-    return defaultValue;
+    const auto value = LoadForReading(path_).Value(section, key);
+    return value ? ParseProfileInt(*value) : defaultValue;
 }
 
-std::vector<std::string> Profile::GetSection(std::string_view) const
+std::vector<std::string> Profile::GetSection(std::string_view section) const
 {
-    return {};
+    return LoadForReading(path_).SectionLines(section);
 }
 
-bool Profile::WriteString(std::string_view, std::string_view, std::string_view) const
+bool Profile::WriteString(std::string_view section, std::string_view key, std::string_view value) const
 {
-    return false;
+    if (!ProfileText::IsWritableSection(section) || !ProfileText::IsWritableKey(key) ||
+        !ProfileText::IsWritableValue(value))
+        return false;
+    return EditProfileFile(path_, [&](ProfileText& profile) {
+        if (profile.Value(section, key) == value)
+            return false;
+        profile.Set(section, key, value);
+        return true;
+    });
 }
 
-bool Profile::WriteInt(std::string_view, std::string_view, int) const
+bool Profile::WriteInt(std::string_view section, std::string_view key, int value) const
 {
-    return false;
+    return WriteString(section, key, std::to_string(value));
 }
 
-bool Profile::DeleteKey(std::string_view, std::string_view) const
+bool Profile::DeleteKey(std::string_view section, std::string_view key) const
 {
-    return false;
+    return EditProfileFile(path_, [&](ProfileText& profile) { return profile.RemoveKey(section, key); });
 }
 
-bool Profile::DeleteSection(std::string_view) const
+bool Profile::DeleteSection(std::string_view section) const
 {
-    return false;
+    return EditProfileFile(path_, [&](ProfileText& profile) { return profile.RemoveSection(section); });
 }
 
-int ParseProfileInt(std::string_view)
+int ParseProfileInt(std::string_view text)
 {
-    return 0;
+    std::size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+        ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+        negative = text[at++] == '-';
+    unsigned base = 10;
+    if (text.substr(at, 2) == "0x" || text.substr(at, 2) == "0X") {
+        base = 16;
+        at += 2;
+    }
+    // Unsigned arithmetic wraps like the 32-bit original instead of overflowing.
+    std::uint32_t value = 0;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        unsigned digit;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        else
+            break;
+        value = value * base + digit;
+    }
+    return static_cast<int>(negative ? 0u - value : value);
 }
 
 }  // namespace plat

@@ -25,6 +25,9 @@ public:
     // The raw lines of a section ("key=value" and any other non-comment line), in file order.
     std::vector<std::string> GetSection(std::string_view section) const;
 
+    // Writes give false when the file could not be replaced (the old one is then left as it
+    // was), when it exists but cannot be read, or when a name or value holds a line break or
+    // would read as something else ("]" in a section, "=" in a key).
     bool WriteString(std::string_view section, std::string_view key, std::string_view value) const;
     bool WriteInt(std::string_view section, std::string_view key, int value) const;
     bool DeleteKey(std::string_view section, std::string_view key) const;
