@@ -43,6 +43,14 @@ Result<File> File::Create(const std::string& path, unsigned mode)
     return File(fd);
 }
 
+Result<File> File::Duplicate(int fd)
+{
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        return Result<File>::Failure("cannot duplicate descriptor " + std::to_string(fd) + ": " + std::strerror(errno));
+    return File(copy);
+}
+
 std::int64_t File::Read(void* buffer, std::size_t size)
 {
     for (;;) {
@@ -96,6 +104,11 @@ std::int64_t File::Size() const
 {
     struct stat info {};
     return ::fstat(fd_, &info) == 0 ? info.st_size : -1;
+}
+
+bool File::Sync()
+{
+    return ::fsync(fd_) == 0;
 }
 
 bool File::Close()

@@ -21,6 +21,8 @@ public:
     static Result<File> OpenRead(const std::string& path);
     // Creates a new file in place of any existing one; a link at `path` is replaced, never followed.
     static Result<File> Create(const std::string& path, unsigned mode = 0666);
+    // A second descriptor for the open file `fd`; the two share one file position.
+    static Result<File> Duplicate(int fd);
 
     bool IsOpen() const { return fd_ >= 0; }
     // Reads up to `size` bytes; 0 at the end of the file, -1 on an error.
@@ -31,6 +33,8 @@ public:
     bool Seek(std::int64_t offset);
     std::int64_t Position() const;
     std::int64_t Size() const;
+    // Makes what was written durable before a rename puts the file in place.
+    bool Sync();
     // Closes and reports whether everything written reached the file system.
     bool Close();
     int Handle() const { return fd_; }
