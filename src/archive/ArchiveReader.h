@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "plat/sys/FileAttributes.h"
+#include "archive/ArchiveEntryInfo.h"
 
 // Result codes of the archive reader.
 enum ArchiveResult : std::uint32_t {
@@ -25,20 +25,6 @@ enum ArchiveResult : std::uint32_t {
     kArchiveInflateFailed = 0x05000000,
 };
 
-struct ArchiveEntryInfo {
-    int index = 0;  // for index -1: the number of entries
-    std::string name;
-    std::uint32_t attributes = 0;  // plat::FileAttribute bits
-    plat::FileTime creationTime;
-    plat::FileTime accessTime;
-    plat::FileTime modificationTime;
-    std::uint32_t compressedSize = 0;
-    std::uint32_t uncompressedSize = 0;
-    // Permission bits of an entry made on a Unix host (0 for other hosts): Linux needs the
-    // executable bits, which the Windows attributes cannot carry.
-    std::uint32_t unixPermissions = 0;
-};
-
 // Reads zip archives from a file or from memory, with the traditional PKWARE password.
 // Every operation returns a result code and also keeps it as the last result.
 class ArchiveReader {
@@ -52,17 +38,22 @@ public:
     std::uint32_t Open(const std::string& path, std::string_view password = {});
     // The bytes must outlive the reader.
     std::uint32_t OpenMemory(const void* data, std::size_t size, std::string_view password = {});
-    // Reads from an open file descriptor, which must be positionable (not a pipe).
+    // Reads from an open file descriptor, which must be positionable (not a pipe). The reader
+    // works on its own duplicate, which shares the file position with `fd`.
     std::uint32_t OpenHandle(int fd, std::string_view password = {});
 
+    // Names are given as stored, up to a NUL byte if the archive holds one.
     std::uint32_t GetEntry(int index, ArchiveEntryInfo& info);
     std::uint32_t FindEntry(std::string_view name, bool ignoreCase, int& index, ArchiveEntryInfo& info);
     std::uint32_t SetBaseFolder(const std::string& folder);
-    // Extracts entry `index` to base folder + `relativePath`. Names that would lead outside
-    // the base folder (absolute, drive letter, "..") are refused with kArchiveBadArguments.
+    // Extracts entry `index` to base folder + `relativePath` ("\" counts as "/"). Paths that
+    // would lead outside the base folder (absolute, drive letter, "..") are refused with
+    // kArchiveBadArguments. A file left half written by a failure is removed. An unfinished
+    // ExtractToMemory is abandoned.
     std::uint32_t ExtractToFile(int index, const std::string& relativePath);
     // Streams entry `index` in pieces: kArchiveMoreData while bytes were delivered, then
-    // kArchiveOk with `delivered` 0 once the entry is complete.
+    // kArchiveOk with `delivered` 0 once the entry is complete and its CRC checked. Another
+    // index starts that entry afresh; an error closes the entry.
     std::uint32_t ExtractToMemory(int index, void* buffer, std::size_t size, std::size_t& delivered);
     std::uint32_t Close();
 

@@ -10,6 +10,11 @@
 void UnzipToFolder(const std::string& archivePath, const std::string& destination,
                    const std::string& pattern);
 
+// The folder an archive is extracted to, ending with "/": white space trimmed; empty or "."
+// is the program's folder; "/..." is absolute; anything else (leading backslashes removed) is
+// taken below the program's folder. "\" counts as "/".
+std::string DestinationFolder(std::string_view destination);
+
 // Byte-wise, case-sensitive: "*" matches any run of bytes, "?" any one byte; the whole name
 // must match.
 bool MatchesPattern(std::string_view pattern, std::string_view name);

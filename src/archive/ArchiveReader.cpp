@@ -1,0 +1,364 @@
+#include "archive/ArchiveReader.h"
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include <minizip/unzip.h>
+
+#include "archive/ArchiveStream.h"
+#include "archive/EntryStream.h"
+#include "plat/sys/File.h"
+#include "plat/sys/FileAttributes.h"
+#include "plat/sys/Folders.h"
+
+namespace {
+
+// Names and extra fields have 16-bit lengths, so these buffers hold any of them.
+constexpr std::size_t kFieldBufferSize = 0x10000;
+
+bool IsSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+// Whether `path` stays below the folder it is appended to.
+bool IsContainedPath(std::string_view path)
+{
+    if (path.empty() || IsSeparator(path.front()))
+        return false;
+    if (path.size() >= 2 && path[1] == ':')
+        return false;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = start;
+        while (end < path.size() && !IsSeparator(path[end]))
+            ++end;
+        if (path.substr(start, end - start) == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string WithSlashes(std::string path)
+{
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+bool EqualNames(std::string_view a, std::string_view b, bool ignoreCase)
+{
+    if (!ignoreCase)
+        return a == b;
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+std::string CurrentFolder()
+{
+    std::error_code error;
+    const std::string folder = std::filesystem::current_path(error).string();
+    return error ? std::string() : folder + "/";
+}
+
+}  // namespace
+
+struct ArchiveReader::State {
+    std::unique_ptr<ArchiveStream> source;
+    unzFile archive = nullptr;
+    std::vector<unz64_file_pos> entries;
+    std::string password;
+    std::string baseFolder;
+    std::vector<char> nameBuffer;
+    std::vector<std::uint8_t> extraBuffer;
+    int memoryIndex = -1;
+    std::unique_ptr<EntryStream> memoryEntry;
+    std::uint32_t lastResult = kArchiveOk;
+
+    std::uint32_t Finish(std::uint32_t result)
+    {
+        lastResult = result;
+        return result;
+    }
+
+    bool IsOpen() const { return archive != nullptr; }
+    bool IsEntry(int index) const { return index >= 0 && static_cast<std::size_t>(index) < entries.size(); }
+
+    std::uint32_t Attach(std::unique_ptr<ArchiveStream> stream, std::string_view key);
+    std::uint32_t ReadRecord(int index, unz_file_info64& record, std::string* name);
+    std::uint32_t ReadInfo(int index, unz_file_info64& record, ArchiveEntryInfo& info);
+    std::uint32_t WriteEntry(const unz_file_info64& record, ArchiveEntryInfo& info, const std::string& target);
+    void Detach();
+};
+
+std::uint32_t ArchiveReader::State::Attach(std::unique_ptr<ArchiveStream> stream, std::string_view key)
+{
+    zlib_filefunc64_def callbacks = stream->Callbacks();
+    unzFile opened = unzOpen2_64("", &callbacks);
+    if (!opened)
+        return stream->ReadFailed() ? kArchiveReadFailed : kArchiveCorrupt;
+    source = std::move(stream);
+    archive = opened;
+
+    // One walk over the directory keeps every entry's place, so that lookups by index are
+    // direct; a directory that cannot be walked to its end is damaged.
+    unz_global_info64 global{};
+    int status = unzGetGlobalInfo64(archive, &global);
+    if (status == UNZ_OK && global.number_entry > 0) {
+        for (status = unzGoToFirstFile(archive); status == UNZ_OK; status = unzGoToNextFile(archive)) {
+            unz64_file_pos place{};
+            unzGetFilePos64(archive, &place);
+            entries.push_back(place);
+            if (entries.size() > INT_MAX)
+                break;
+        }
+    }
+    if (status != UNZ_OK && status != UNZ_END_OF_LIST_OF_FILE) {
+        const bool readFailed = source->ReadFailed();
+        Detach();
+        return readFailed ? kArchiveReadFailed : kArchiveCorrupt;
+    }
+    password = key;
+    baseFolder = CurrentFolder();
+    nameBuffer.resize(kFieldBufferSize);
+    extraBuffer.resize(kFieldBufferSize);
+    return kArchiveOk;
+}
+
+void ArchiveReader::State::Detach()
+{
+    memoryEntry.reset();
+    memoryIndex = -1;
+    if (archive)
+        unzClose(archive);
+    archive = nullptr;
+    source.reset();
+    entries.clear();
+    password.clear();
+    baseFolder.clear();
+    nameBuffer = {};
+    extraBuffer = {};
+}
+
+std::uint32_t ArchiveReader::State::ReadRecord(int index, unz_file_info64& record, std::string* name)
+{
+    if (unzGoToFilePos64(archive, &entries[static_cast<std::size_t>(index)]) != UNZ_OK ||
+        unzGetCurrentFileInfo64(archive, &record, nameBuffer.data(), nameBuffer.size(), extraBuffer.data(),
+                                extraBuffer.size(), nullptr, 0) != UNZ_OK)
+        return source->ReadFailed() ? kArchiveReadFailed : kArchiveCorrupt;
+    if (name) {
+        const std::size_t length = std::min<std::size_t>(record.size_filename, nameBuffer.size());
+        const auto* begin = nameBuffer.data();
+        name->assign(begin, std::find(begin, begin + length, '\0'));
+    }
+    return kArchiveOk;
+}
+
+std::uint32_t ArchiveReader::State::ReadInfo(int index, unz_file_info64& record, ArchiveEntryInfo& info)
+{
+    ArchiveEntryInfo read;
+    if (const std::uint32_t result = ReadRecord(index, record, &read.name); result != kArchiveOk)
+        return result;
+    read.index = index;
+    FillEntryInfo({static_cast<std::uint32_t>(record.version), static_cast<std::uint32_t>(record.external_fa),
+                   static_cast<std::uint32_t>(record.dosDate)},
+                  read);
+    ApplyExtraTimes(extraBuffer.data(), std::min<std::size_t>(record.size_file_extra, extraBuffer.size()), read);
+    read.compressedSize = static_cast<std::uint32_t>(record.compressed_size);
+    read.uncompressedSize = static_cast<std::uint32_t>(record.uncompressed_size);
+    info = std::move(read);
+    return kArchiveOk;
+}
+
+std::uint32_t ArchiveReader::State::WriteEntry(const unz_file_info64& record, ArchiveEntryInfo& info,
+                                               const std::string& target)
+{
+    EntryStream entry(archive, *source);
+    if (const std::uint32_t result = entry.Open(record, password); result != kArchiveOk)
+        return result;
+    // The local header's "UT" block is the longer one: it also carries the access time.
+    const int extraSize = unzGetLocalExtrafield(archive, extraBuffer.data(), static_cast<unsigned>(extraBuffer.size()));
+    if (extraSize > 0)
+        ApplyExtraTimes(extraBuffer.data(), static_cast<std::size_t>(extraSize), info);
+
+    // The owner may always read and write what was extracted; read-only comes after the data.
+    auto file = plat::File::Create(target, info.unixPermissions ? (info.unixPermissions | 0600) : 0666);
+    if (!file)
+        return kArchiveCannotOpenFile;
+    std::vector<std::uint8_t> chunk(EntryStream::kChunkSize);
+    std::uint32_t result = kArchiveOk;
+    for (;;) {
+        std::size_t delivered = 0;
+        result = entry.Read(chunk.data(), chunk.size(), delivered);
+        if (result != kArchiveOk || delivered == 0)
+            break;
+        if (!file->WriteAll(chunk.data(), delivered)) {
+            result = kArchiveWriteFailed;
+            break;
+        }
+    }
+    if (!file->Close() && result == kArchiveOk)
+        result = kArchiveWriteFailed;
+    if (result != kArchiveOk) {
+        plat::DeleteFile(target);
+        return result;
+    }
+    plat::SetFileTimes(target, info.creationTime, info.accessTime, info.modificationTime);
+    if (info.attributes & plat::kAttributeReadOnly)
+        plat::SetFileAttributes(target, info.attributes);
+    return kArchiveOk;
+}
+
+ArchiveReader::ArchiveReader() : state_(std::make_unique<State>()) {}
+
+ArchiveReader::~ArchiveReader()
+{
+    state_->Detach();
+}
+
+std::uint32_t ArchiveReader::Open(const std::string& path, std::string_view password)
+{
+    if (state_->IsOpen())
+        return state_->Finish(kArchiveAlreadyOpen);
+    auto file = plat::File::OpenRead(path);
+    if (!file)
+        return state_->Finish(kArchiveCannotOpenFile);
+    return state_->Finish(state_->Attach(std::make_unique<ArchiveStream>(std::move(*file)), password));
+}
+
+std::uint32_t ArchiveReader::OpenMemory(const void* data, std::size_t size, std::string_view password)
+{
+    if (state_->IsOpen())
+        return state_->Finish(kArchiveAlreadyOpen);
+    if (!data && size > 0)
+        return state_->Finish(kArchiveBadArguments);
+    return state_->Finish(state_->Attach(std::make_unique<ArchiveStream>(data, size), password));
+}
+
+std::uint32_t ArchiveReader::OpenHandle(int fd, std::string_view password)
+{
+    if (state_->IsOpen())
+        return state_->Finish(kArchiveAlreadyOpen);
+    auto file = plat::File::Duplicate(fd);
+    if (!file)
+        return state_->Finish(kArchiveBadArguments);
+    if (file->Position() < 0)
+        return state_->Finish(kArchiveCannotSeek);
+    return state_->Finish(state_->Attach(std::make_unique<ArchiveStream>(std::move(*file)), password));
+}
+
+std::uint32_t ArchiveReader::GetEntry(int index, ArchiveEntryInfo& info)
+{
+    if (!state_->IsOpen())
+        return state_->Finish(kArchiveNotUnzipHandle);
+    if (index == -1) {
+        info = ArchiveEntryInfo{};
+        info.index = static_cast<int>(state_->entries.size());
+        return state_->Finish(kArchiveOk);
+    }
+    if (!state_->IsEntry(index))
+        return state_->Finish(kArchiveBadArguments);
+    unz_file_info64 record{};
+    return state_->Finish(state_->ReadInfo(index, record, info));
+}
+
+std::uint32_t ArchiveReader::FindEntry(std::string_view name, bool ignoreCase, int& index, ArchiveEntryInfo& info)
+{
+    index = -1;
+    if (!state_->IsOpen())
+        return state_->Finish(kArchiveNotUnzipHandle);
+    const int count = static_cast<int>(state_->entries.size());
+    std::string stored;
+    for (int i = 0; i < count; ++i) {
+        unz_file_info64 record{};
+        if (const std::uint32_t result = state_->ReadRecord(i, record, &stored); result != kArchiveOk)
+            return state_->Finish(result);
+        if (EqualNames(stored, name, ignoreCase)) {
+            const std::uint32_t result = state_->ReadInfo(i, record, info);
+            if (result == kArchiveOk)
+                index = i;
+            return state_->Finish(result);
+        }
+    }
+    return state_->Finish(kArchiveEntryNotFound);
+}
+
+std::uint32_t ArchiveReader::SetBaseFolder(const std::string& folder)
+{
+    if (!state_->IsOpen())
+        return state_->Finish(kArchiveNotUnzipHandle);
+    if (folder.empty())
+        return state_->Finish(kArchiveBadArguments);
+    state_->baseFolder = WithSlashes(folder);
+    if (state_->baseFolder.back() != '/')
+        state_->baseFolder += '/';
+    return state_->Finish(kArchiveOk);
+}
+
+std::uint32_t ArchiveReader::ExtractToFile(int index, const std::string& relativePath)
+{
+    if (!state_->IsOpen())
+        return state_->Finish(kArchiveNotUnzipHandle);
+    if (!state_->IsEntry(index) || !IsContainedPath(relativePath))
+        return state_->Finish(kArchiveBadArguments);
+    state_->memoryEntry.reset();
+    state_->memoryIndex = -1;
+
+    unz_file_info64 record{};
+    ArchiveEntryInfo info;
+    if (const std::uint32_t result = state_->ReadInfo(index, record, info); result != kArchiveOk)
+        return state_->Finish(result);
+    const std::string path = WithSlashes(relativePath);
+    const std::string& base = state_->baseFolder;
+    if ((info.attributes & plat::kAttributeDirectory) || path.back() == '/')
+        return state_->Finish(plat::CreateFolders(base + path) ? kArchiveOk : kArchiveCannotOpenFile);
+    const std::size_t slash = path.rfind('/');
+    if (!plat::CreateFolders(slash == std::string::npos ? base : base + path.substr(0, slash)))
+        return state_->Finish(kArchiveCannotOpenFile);
+    return state_->Finish(state_->WriteEntry(record, info, base + path));
+}
+
+std::uint32_t ArchiveReader::ExtractToMemory(int index, void* buffer, std::size_t size, std::size_t& delivered)
+{
+    delivered = 0;
+    if (!state_->IsOpen())
+        return state_->Finish(kArchiveNotUnzipHandle);
+    if (!state_->IsEntry(index) || !buffer || size == 0)
+        return state_->Finish(kArchiveBadArguments);
+    if (!state_->memoryEntry || state_->memoryIndex != index) {
+        state_->memoryEntry.reset();
+        state_->memoryIndex = -1;
+        unz_file_info64 record{};
+        if (const std::uint32_t result = state_->ReadRecord(index, record, nullptr); result != kArchiveOk)
+            return state_->Finish(result);
+        auto entry = std::make_unique<EntryStream>(state_->archive, *state_->source);
+        if (const std::uint32_t result = entry->Open(record, state_->password); result != kArchiveOk)
+            return state_->Finish(result);
+        state_->memoryEntry = std::move(entry);
+        state_->memoryIndex = index;
+    }
+    const std::uint32_t result = state_->memoryEntry->Read(buffer, size, delivered);
+    if (result == kArchiveOk && delivered > 0)
+        return state_->Finish(kArchiveMoreData);
+    state_->memoryEntry.reset();
+    state_->memoryIndex = -1;
+    return state_->Finish(result);
+}
+
+std::uint32_t ArchiveReader::Close()
+{
+    if (!state_->IsOpen())
+        return state_->Finish(kArchiveNotUnzipHandle);
+    state_->Detach();
+    return state_->Finish(kArchiveOk);
+}
+
+std::uint32_t ArchiveReader::LastResult() const
+{
+    return state_->lastResult;
+}

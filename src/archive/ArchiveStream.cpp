@@ -1,0 +1,112 @@
+#include "archive/ArchiveStream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+ArchiveStream::ArchiveStream(plat::File file) : file_(std::move(file))
+{
+    const std::int64_t size = file_.Size();
+    size_ = size > 0 ? static_cast<std::uint64_t>(size) : 0;
+    file_.Seek(0);
+}
+
+ArchiveStream::ArchiveStream(const void* data, std::size_t size)
+    : data_(static_cast<const std::uint8_t*>(data)), size_(size)
+{
+}
+
+std::size_t ArchiveStream::Read(void* buffer, std::size_t size)
+{
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - std::min(position_, size_)));
+    if (count == 0)
+        return 0;
+    if (data_) {
+        std::memcpy(buffer, data_ + position_, count);
+        position_ += count;
+        return count;
+    }
+    if (!file_.Seek(static_cast<std::int64_t>(position_))) {
+        readFailed_ = true;
+        return 0;
+    }
+    const std::int64_t got = file_.ReadFull(buffer, count);
+    if (got < 0) {
+        readFailed_ = true;
+        return 0;
+    }
+    position_ += static_cast<std::uint64_t>(got);
+    return static_cast<std::size_t>(got);
+}
+
+bool ArchiveStream::Seek(std::uint64_t offset, int origin)
+{
+    if (origin == ZLIB_FILEFUNC_SEEK_SET) {
+        position_ = offset;
+        return true;
+    }
+    // Relative offsets may step backwards: minizip passes them as wrapped unsigned values.
+    const auto step = static_cast<std::int64_t>(offset);
+    std::uint64_t base = 0;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR)
+        base = position_;
+    else if (origin == ZLIB_FILEFUNC_SEEK_END)
+        base = size_;
+    else
+        return false;
+    if (step < 0 ? static_cast<std::uint64_t>(-(step + 1)) >= base : offset > UINT64_MAX - base)
+        return false;
+    // Positions past the end are allowed, as with a file; reads there give nothing.
+    position_ = base + offset;
+    return true;
+}
+
+zlib_filefunc64_def ArchiveStream::Callbacks()
+{
+    zlib_filefunc64_def callbacks{};
+    callbacks.zopen64_file = &OpenCallback;
+    callbacks.zread_file = &ReadCallback;
+    callbacks.zwrite_file = &WriteCallback;
+    callbacks.ztell64_file = &TellCallback;
+    callbacks.zseek64_file = &SeekCallback;
+    callbacks.zclose_file = &CloseCallback;
+    callbacks.zerror_file = &ErrorCallback;
+    callbacks.opaque = this;
+    return callbacks;
+}
+
+voidpf ArchiveStream::OpenCallback(voidpf opaque, const void*, int mode)
+{
+    return (mode & ZLIB_FILEFUNC_MODE_WRITE) ? nullptr : opaque;
+}
+
+uLong ArchiveStream::ReadCallback(voidpf, voidpf stream, void* buffer, uLong size)
+{
+    return static_cast<ArchiveStream*>(stream)->Read(buffer, size);
+}
+
+uLong ArchiveStream::WriteCallback(voidpf, voidpf, const void*, uLong)
+{
+    return 0;
+}
+
+ZPOS64_T ArchiveStream::TellCallback(voidpf, voidpf stream)
+{
+    return static_cast<ArchiveStream*>(stream)->position_;
+}
+
+long ArchiveStream::SeekCallback(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    return static_cast<ArchiveStream*>(stream)->Seek(offset, origin) ? 0 : -1;
+}
+
+int ArchiveStream::CloseCallback(voidpf, voidpf)
+{
+    // The reader owns the stream and closes the file with it.
+    return 0;
+}
+
+int ArchiveStream::ErrorCallback(voidpf, voidpf stream)
+{
+    return static_cast<ArchiveStream*>(stream)->readFailed_ ? 1 : 0;
+}

@@ -1,0 +1,88 @@
+#include "archive/UnzipToFolder.h"
+
+#include <algorithm>
+
+#include "archive/ArchiveReader.h"
+#include "plat/sys/Folders.h"
+#include "plat/sys/ProgramValues.h"
+
+namespace {
+
+bool IsWhiteSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+}  // namespace
+
+std::string DestinationFolder(std::string_view destination)
+{
+    while (!destination.empty() && IsWhiteSpace(destination.front()))
+        destination.remove_prefix(1);
+    while (!destination.empty() && IsWhiteSpace(destination.back()))
+        destination.remove_suffix(1);
+    const std::string& programFolder = plat::Program().folder;
+    if (destination.empty() || destination == ".")
+        return programFolder;
+    std::string folder;
+    if (destination.front() == '/') {
+        folder = destination;
+    } else {
+        while (!destination.empty() && destination.front() == '\\')
+            destination.remove_prefix(1);
+        folder = programFolder + std::string(destination);
+    }
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+void UnzipToFolder(const std::string& archivePath, const std::string& destination, const std::string& pattern)
+{
+    ArchiveReader reader;
+    if (reader.Open(archivePath) != kArchiveOk)
+        return;
+    const std::string folder = DestinationFolder(destination);
+    plat::CreateFolders(folder);
+    reader.SetBaseFolder(folder);
+    ArchiveEntryInfo info;
+    reader.GetEntry(-1, info);
+    const int count = info.index;
+    for (int i = 0; i < count; ++i) {
+        if (reader.GetEntry(i, info) != kArchiveOk)
+            continue;
+        if (!pattern.empty() && !MatchesPattern(pattern, info.name))
+            continue;
+        // A failed entry does not stop the others.
+        reader.ExtractToFile(i, info.name);
+    }
+    reader.Close();
+}
+
+bool MatchesPattern(std::string_view pattern, std::string_view name)
+{
+    // Greedy matching that returns to the last "*" on a mismatch: linear in practice and
+    // never exponential, whatever the pattern.
+    std::size_t p = 0;
+    std::size_t n = 0;
+    std::size_t starAt = std::string_view::npos;
+    std::size_t resumeAt = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starAt = p++;
+            resumeAt = n;
+        } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+            ++p;
+            ++n;
+        } else if (starAt != std::string_view::npos) {
+            p = starAt + 1;
+            n = ++resumeAt;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}

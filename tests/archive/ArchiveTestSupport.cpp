@@ -1,0 +1,103 @@
+#include "ArchiveTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <minizip/zip.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+ScratchFolder::ScratchFolder()
+{
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "archive";
+    std::replace(name.begin(), name.end(), '/', '_');
+    const fs::path folder = fs::temp_directory_path() / ("talven-archive-" + name + "-" + std::to_string(std::random_device{}()));
+    fs::create_directories(folder);
+    path_ = folder.string() + "/";
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    std::error_code error;
+    // Read-only files and folders made by a test must not stop the clean-up.
+    for (const auto& item : fs::recursive_directory_iterator(path_, error))
+        fs::permissions(item.path(), fs::perms::owner_all, fs::perm_options::add, error);
+    fs::remove_all(path_, error);
+}
+
+std::vector<std::string> ScratchFolder::Files() const
+{
+    std::vector<std::string> files;
+    for (const auto& item : fs::recursive_directory_iterator(path_))
+        if (item.is_regular_file())
+            files.push_back(fs::relative(item.path(), path_).string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string SampleText(std::size_t size)
+{
+    std::string text;
+    std::minstd_rand random(42);
+    while (text.size() < size)
+        text += "line " + std::to_string(random() % 1000) + (random() % 3 ? " of text\n" : ";");
+    text.resize(size);
+    return text;
+}
+
+bool RunZip(const std::string& folder, const std::string& arguments)
+{
+    return std::system(("cd '" + folder + "' && zip -q " + arguments + " >/dev/null").c_str()) == 0;
+}
+
+bool WriteCraftedZip(const std::string& path, const std::vector<CraftedEntry>& entries)
+{
+    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    if (!zip)
+        return false;
+    bool ok = true;
+    for (const CraftedEntry& entry : entries) {
+        zip_fileinfo info{};
+        info.tmz_date = {0, 0, 12, 15, 5, 2020};  // 2020-06-15 12:00:00
+        info.external_fa = entry.externalAttributes;
+        ok = ok &&
+             zipOpenNewFileInZip4_64(zip, entry.name.c_str(), &info, entry.localExtra.data(),
+                                     static_cast<uInt>(entry.localExtra.size()), entry.centralExtra.data(),
+                                     static_cast<uInt>(entry.centralExtra.size()), nullptr,
+                                     entry.stored ? 0 : Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS,
+                                     DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, entry.versionMadeBy, 0,
+                                     0) == ZIP_OK &&
+             zipWriteInFileInZip(zip, entry.content.data(), static_cast<unsigned>(entry.content.size())) == ZIP_OK &&
+             zipCloseFileInZip(zip) == ZIP_OK;
+    }
+    return zipClose(zip, nullptr) == ZIP_OK && ok;
+}
+
+std::string UnixTimeExtra(std::uint8_t flags, const std::vector<std::uint32_t>& times)
+{
+    std::string data(1, static_cast<char>(flags));
+    for (const std::uint32_t time : times)
+        for (int shift = 0; shift < 32; shift += 8)
+            data += static_cast<char>(time >> shift);
+    std::string block = {'U', 'T', static_cast<char>(data.size()), 0};
+    return block + data;
+}

@@ -1,0 +1,112 @@
+#include "archive/UnzipToFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ArchiveTestSupport.h"
+#include "plat/sys/ProgramValues.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(MatchesPatternTest, WildcardsMatchBytewiseAndCaseSensitively)
+{
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"*.png", "a.png", true},     {"*.png", "a.PNG", false},   {"*.png", "sub/a.png", true},
+        {"*.png", "a.png.txt", false}, {"a?c", "abc", true},        {"a?c", "ac", false},
+        {"a?c", "abbc", false},       {"*", "", true},             {"*", "anything/at/all", true},
+        {"", "", true},               {"", "a", false},            {"a*b*c", "aXbYbZc", true},
+        {"a*b*c", "aXbYc", true},     {"a*b*c", "acb", false},     {"**a", "ba", true},
+        {"?", "", false},             {"abc", "abcd", false},      {"abc", "ab", false},
+        {"*x", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxy", false},
+        {"*a*a*a*a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.name);
+        EXPECT_EQ(MatchesPattern(c.pattern, c.name), c.matches);
+    }
+}
+
+class UnzipToFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_ = plat::Program();
+        plat::ProgramValues values;
+        values.folder = scratch_ / "program/";
+        plat::SetProgramValues(values);
+    }
+    void TearDown() override { plat::SetProgramValues(saved_); }
+
+    ScratchFolder scratch_;
+    plat::ProgramValues saved_;
+};
+
+TEST_F(UnzipToFolderTest, DestinationFolders)
+{
+    const std::string program = scratch_ / "program/";
+    struct Case {
+        const char* destination;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"", program},
+        {"  \t", program},
+        {".", program},
+        {" . ", program},
+        {"Data", program + "Data/"},
+        {"\\Data", program + "Data/"},
+        {"\\\\Data\\", program + "Data/"},
+        {" Data/Sub ", program + "Data/Sub/"},
+        {"Data\\Sub", program + "Data/Sub/"},
+        {"/opt/x", "/opt/x/"},
+        {"/opt/x/", "/opt/x/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.destination + "\"");
+        EXPECT_EQ(DestinationFolder(c.destination), c.folder);
+    }
+}
+
+TEST_F(UnzipToFolderTest, ExtractsMatchingEntriesAndSkipsBadOnes)
+{
+    std::vector<CraftedEntry> entries = {
+        {.name = "a.png", .content = "A"},
+        {.name = "a.PNG", .content = "B"},
+        {.name = "sub/b.png", .content = "C"},
+        {.name = "../escape.png", .content = "D"},
+        {.name = "c.txt", .content = "E"},
+        {.name = "empty/", .content = "", .externalAttributes = (040755u << 16) | 0x10},
+    };
+    ASSERT_TRUE(WriteCraftedZip(scratch_ / "pack.zip", entries));
+
+    UnzipToFolder(scratch_ / "pack.zip", " Data ", "*.png");
+    EXPECT_EQ(scratch_.Files(), (std::vector<std::string>{"pack.zip", "program/Data/a.png", "program/Data/sub/b.png"}));
+    EXPECT_EQ(ReadBytes(scratch_ / "program/Data/sub/b.png"), "C");
+
+    UnzipToFolder(scratch_ / "pack.zip", scratch_ / "all", "");
+    EXPECT_EQ(ReadBytes(scratch_ / "all/a.PNG"), "B");
+    EXPECT_EQ(ReadBytes(scratch_ / "all/c.txt"), "E");
+    EXPECT_TRUE(fs::is_directory(scratch_ / "all/empty"));
+    EXPECT_FALSE(fs::exists(scratch_ / "escape.png"));
+}
+
+TEST_F(UnzipToFolderTest, UnreadableArchiveWritesNothing)
+{
+    WriteBytes(scratch_ / "broken.zip", "PK\x03\x04 but nothing else");
+    UnzipToFolder(scratch_ / "broken.zip", "out", "");
+    UnzipToFolder(scratch_ / "missing.zip", "out", "");
+    EXPECT_EQ(scratch_.Files(), std::vector<std::string>{"broken.zip"});
+    EXPECT_FALSE(fs::exists(scratch_ / "program/out"));
+}
+
+}  // namespace
