@@ -12,6 +12,7 @@ function(talven_test name)
   cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     TALVEN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     TALVEN_BINARY_DIR="${PROJECT_BINARY_DIR}")

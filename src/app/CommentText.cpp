@@ -1,0 +1,47 @@
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string_view>
+
+#include "app/MacroList.h"
+
+namespace {
+
+constexpr std::size_t kLineLimit = 16383;
+constexpr std::string_view kCommentHeader = "[Comment]";
+
+std::string_view Trim(std::string_view text)
+{
+    constexpr std::string_view blanks = " \t\r\n";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+}  // namespace
+
+bool CMacroList::ReadCommentText(const std::string& configurationPath, std::string& text)
+{
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(configurationPath.c_str(), "rb"),
+                                                               std::fclose);
+    if (!file)
+        return false;
+
+    // Everything up to and including the header line is ordinary INI text.
+    std::string line(kLineLimit + 1, '\0');
+    while (std::fgets(line.data(), static_cast<int>(line.size()), file.get())) {
+        if (EqualsIgnoringCase(Trim(std::string_view(line.data())), kCommentHeader))
+            break;
+    }
+
+    text.assign(kCommentTextLimit, '\0');
+    text.resize(std::fread(text.data(), 1, kCommentTextLimit, file.get()));
+    return true;
+}

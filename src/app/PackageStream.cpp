@@ -1,0 +1,104 @@
+#include "app/PackageStream.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "plat/sys/FileAttributes.h"
+
+namespace {
+
+constexpr std::size_t kBlockSize = 1 << 20;
+
+}  // namespace
+
+void TogglePackageMask(std::uint8_t* bytes, std::size_t size)
+{
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] ^= kPackageMask;
+}
+
+plat::Result<PackageStream> PackageStream::Open(const std::string& path, std::int64_t offset)
+{
+    auto file = plat::File::OpenRead(path);
+    if (!file)
+        return plat::Result<PackageStream>::Failure(file.Error());
+    const std::int64_t size = file->Size();
+    if (size < 0 || offset > size || !file->Seek(offset))
+        return plat::Result<PackageStream>::Failure(path + ": the package offset lies beyond the file");
+    return PackageStream(std::move(*file), offset, size);
+}
+
+PackageStream::PackageStream(plat::File file, std::int64_t offset, std::int64_t size)
+    : file_(std::move(file)), position_(offset), size_(size)
+{
+}
+
+bool PackageStream::ReadUInt32(std::uint32_t& value)
+{
+    std::uint8_t bytes[4];
+    if (Remaining() < 4 || file_.ReadFull(bytes, sizeof bytes) != 4)
+        return false;
+    position_ += 4;
+    value = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+    return true;
+}
+
+EntryStatus PackageStream::ReadLength(std::uint32_t& length)
+{
+    if (!ReadUInt32(length) || length > Remaining())
+        return EntryStatus::kTruncated;
+    return length == 0 ? EntryStatus::kEmpty : EntryStatus::kWritten;
+}
+
+EntryStatus PackageStream::SkipEntry(std::uint32_t& length)
+{
+    const EntryStatus status = ReadLength(length);
+    if (status != EntryStatus::kWritten)
+        return status;
+    if (!file_.Seek(position_ + length))
+        return EntryStatus::kTruncated;
+    position_ += length;
+    return EntryStatus::kWritten;
+}
+
+EntryStatus PackageStream::ExtractEntry(const std::string& target)
+{
+    plat::SetFileAttributes(target, plat::kAttributeNormal);
+    plat::DeleteFile(target);
+
+    std::uint32_t length = 0;
+    const EntryStatus status = ReadLength(length);
+    if (status != EntryStatus::kWritten)
+        return status;
+
+    auto out = plat::File::Create(target, 0600);
+    if (!out) {
+        // Skipping the content keeps the following entries in step.
+        position_ += length;
+        return file_.Seek(position_) ? EntryStatus::kCannotCreate : EntryStatus::kTruncated;
+    }
+
+    std::vector<std::uint8_t> block(std::min<std::size_t>(kBlockSize, length));
+    std::uint32_t left = length;
+    while (left > 0) {
+        const std::size_t piece = std::min<std::size_t>(block.size(), left);
+        if (file_.ReadFull(block.data(), piece) != static_cast<std::int64_t>(piece)) {
+            out->Close();
+            plat::DeleteFile(target);
+            return EntryStatus::kTruncated;
+        }
+        position_ += static_cast<std::int64_t>(piece);
+        left -= static_cast<std::uint32_t>(piece);
+        TogglePackageMask(block.data(), piece);
+        if (!out->WriteAll(block.data(), piece)) {
+            out->Close();
+            plat::DeleteFile(target);
+            return EntryStatus::kWriteFailed;
+        }
+    }
+    if (!out->Close()) {
+        plat::DeleteFile(target);
+        return EntryStatus::kWriteFailed;
+    }
+    return EntryStatus::kWritten;
+}

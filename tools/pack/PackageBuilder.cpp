@@ -1,0 +1,243 @@
+#include "PackageBuilder.h"
+
+#include <filesystem>
+#include <limits>
+#include <system_error>
+#include <vector>
+
+#include "ArchiveCheck.h"
+#include "ElfSection.h"
+#include "ZipFolder.h"
+#include "app/PackageStream.h"
+#include "plat/sys/File.h"
+#include "plat/sys/Folders.h"
+#include "plat/sys/PackageOffset.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kBlockSize = 1 << 20;
+
+using plat::Status;
+
+// A private folder for the archives zipped from folders, removed when packing ends.
+class WorkFolder {
+public:
+    WorkFolder()
+    {
+        if (auto file = plat::MakeTempFile(plat::TempFolder(), "pak")) {
+            path_ = *file + ".d/";
+            plat::DeleteFile(*file);
+            if (!plat::EnsurePrivateFolder(path_.substr(0, path_.size() - 1)))
+                path_.clear();
+        }
+    }
+    ~WorkFolder()
+    {
+        std::error_code ignored;
+        if (!path_.empty())
+            fs::remove_all(path_, ignored);
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// An output file under a temporary name beside the target, removed unless committed.
+class PendingOutput {
+public:
+    explicit PendingOutput(const std::string& target) : target_(target) {}
+    ~PendingOutput()
+    {
+        if (!path_.empty() && !committed_)
+            plat::DeleteFile(path_);
+    }
+
+    Status Create()
+    {
+        std::string folder = fs::path(target_).parent_path().string();
+        auto path = plat::MakeTempFile(folder.empty() ? "./" : folder + "/", ".pk");
+        if (!path)
+            return Status::Failure(path.Error());
+        path_ = *path;
+        auto file = plat::File::Create(path_, 0600);
+        if (!file)
+            return Status::Failure(file.Error());
+        file_ = std::move(*file);
+        return {};
+    }
+    plat::File& File() { return file_; }
+
+    Status Commit()
+    {
+        if (!file_.Sync() || !file_.Close())
+            return Status::Failure("cannot finish writing " + path_);
+        std::error_code error;
+        fs::permissions(path_, fs::perms(0755), error);
+        fs::rename(path_, target_, error);
+        if (error)
+            return Status::Failure("cannot put the output in place at " + target_ + ": " + error.message());
+        committed_ = true;
+        return {};
+    }
+
+private:
+    std::string target_;
+    std::string path_;
+    plat::File file_;
+    bool committed_ = false;
+};
+
+Status CheckReadableFile(const std::string& path, const std::string& what)
+{
+    std::error_code error;
+    if (!fs::exists(path, error))
+        return Status::Failure(what + " " + path + " does not exist");
+    if (!fs::is_regular_file(path, error))
+        return Status::Failure(what + " " + path + " is not a file");
+    if (auto file = plat::File::OpenRead(path); !file)
+        return Status::Failure(file.Error());
+    return {};
+}
+
+// A folder is zipped into the work folder; a zip file is checked and taken as it is.
+plat::Result<std::string> PrepareArchive(const std::string& input, const std::string& what,
+                                         const WorkFolder& work)
+{
+    using Failure = plat::Result<std::string>;
+    std::error_code error;
+    if (fs::is_directory(input, error)) {
+        if (work.Path().empty())
+            return Failure::Failure("cannot make a private work folder");
+        const std::string zipPath = work.Path() + fs::path(input).filename().string() + "-" + what + ".zip";
+        if (auto zipped = ZipFolder(input, zipPath); !zipped)
+            return Failure::Failure(zipped.Error());
+        return zipPath;
+    }
+    if (auto readable = CheckReadableFile(input, "the " + what + " archive"); !readable)
+        return Failure::Failure(readable.Error());
+    if (auto checked = CheckArchive(input); !checked)
+        return Failure::Failure("the " + what + " archive: " + checked.Error());
+    return input;
+}
+
+Status CopyBytes(plat::File& from, std::int64_t count, plat::File& to, bool mask, const std::string& what)
+{
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min<std::int64_t>(kBlockSize, count)));
+    while (count > 0) {
+        const auto piece = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(block.size()), count));
+        if (from.ReadFull(block.data(), piece) != static_cast<std::int64_t>(piece))
+            return Status::Failure("cannot read " + what);
+        if (mask)
+            TogglePackageMask(block.data(), piece);
+        if (!to.WriteAll(block.data(), piece))
+            return Status::Failure("cannot write the output (disk full?)");
+        count -= static_cast<std::int64_t>(piece);
+    }
+    return {};
+}
+
+Status WriteUInt32(plat::File& to, std::uint32_t value)
+{
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                                   static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+    return to.WriteAll(bytes, sizeof bytes) ? Status() : Status::Failure("cannot write the output (disk full?)");
+}
+
+Status AppendEntry(plat::File& to, const std::string& path)
+{
+    auto from = plat::File::OpenRead(path);
+    if (!from)
+        return Status::Failure(from.Error());
+    const std::int64_t size = from->Size();
+    if (size < 0 || size > std::numeric_limits<std::uint32_t>::max())
+        return Status::Failure(path + " is too large for a package entry (4 GiB at most)");
+    if (auto written = WriteUInt32(to, static_cast<std::uint32_t>(size)); !written)
+        return written;
+    return CopyBytes(*from, size, to, true, path);
+}
+
+// The length of the host's image proper: a host that already carries a package keeps only
+// what lies before it.
+plat::Result<std::int64_t> HostImageLength(plat::File& host, const ElfSection& section)
+{
+    std::uint8_t bytes[4];
+    if (section.size < 4 || !host.Seek(static_cast<std::int64_t>(section.fileOffset)) || host.ReadFull(bytes, 4) != 4)
+        return plat::Result<std::int64_t>::Failure("the host's package section is unreadable");
+    const auto offset = static_cast<std::int32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24);
+    const std::int64_t size = host.Size();
+    const std::int64_t length = offset > 0 && offset <= size ? offset : size;
+    if (length > std::numeric_limits<std::int32_t>::max())
+        return plat::Result<std::int64_t>::Failure("the host is larger than 2 GiB");
+    return length;
+}
+
+}  // namespace
+
+Status BuildPackage(const PackRequest& request)
+{
+    if (auto checked = CheckReadableFile(request.configuration, "the configuration"); !checked)
+        return checked;
+    if (request.macros.empty())
+        return Status::Failure("a package needs at least one macro (--macro FILE)");
+    for (const std::string& macro : request.macros) {
+        if (auto checked = CheckReadableFile(macro, "the macro"); !checked)
+            return checked;
+    }
+    std::error_code error;
+    if (fs::exists(request.output, error) && !request.force)
+        return Status::Failure(request.output + " exists (use --force to replace it)");
+    if (fs::exists(request.output, error) && fs::equivalent(request.output, request.host, error))
+        return Status::Failure("the output must not be the host itself");
+
+    const auto section = FindElfSection(request.host, plat::kPackageSectionName);
+    if (!section)
+        return Status::Failure("the host: " + section.Error());
+
+    WorkFolder work;
+    const struct {
+        const std::string& input;
+        const char* what;
+    } archiveInputs[] = {{request.plugins, "plug-ins"}, {request.windowFiles, "window-files"}, {request.runner, "runner"}};
+    std::vector<std::string> archives;
+    for (const auto& archive : archiveInputs) {
+        auto prepared = PrepareArchive(archive.input, archive.what, work);
+        if (!prepared)
+            return Status::Failure(prepared.Error());
+        archives.push_back(*prepared);
+    }
+
+    auto host = plat::File::OpenRead(request.host);
+    if (!host)
+        return Status::Failure(host.Error());
+    const auto imageLength = HostImageLength(*host, *section);
+    if (!imageLength)
+        return Status::Failure(imageLength.Error());
+
+    PendingOutput output(request.output);
+    if (auto created = output.Create(); !created)
+        return created;
+    plat::File& out = output.File();
+    if (!host->Seek(0))
+        return Status::Failure("cannot read the host");
+    if (auto copied = CopyBytes(*host, *imageLength, out, false, "the host"); !copied)
+        return copied;
+
+    std::vector<std::string> entries{request.configuration};
+    entries.insert(entries.end(), request.macros.begin(), request.macros.end());
+    entries.insert(entries.end(), archives.begin(), archives.end());
+    if (auto written = WriteUInt32(out, static_cast<std::uint32_t>(request.macros.size())); !written)
+        return written;
+    for (const std::string& entry : entries) {
+        if (auto appended = AppendEntry(out, entry); !appended)
+            return appended;
+    }
+
+    if (!out.Seek(static_cast<std::int64_t>(section->fileOffset)))
+        return Status::Failure("cannot patch the package offset");
+    if (auto patched = WriteUInt32(out, static_cast<std::uint32_t>(*imageLength)); !patched)
+        return patched;
+    return output.Commit();
+}

@@ -1,0 +1,114 @@
+#include "PackageListing.h"
+
+#include <cstdio>
+
+#include "ArchiveCheck.h"
+#include "ElfSection.h"
+#include "app/PackageStream.h"
+#include "plat/sys/FileAttributes.h"
+#include "plat/sys/Folders.h"
+#include "plat/sys/PackageOffset.h"
+
+namespace {
+
+using plat::Status;
+
+std::string Size(std::uint64_t bytes)
+{
+    char text[32];
+    if (bytes < 10 * 1024)
+        std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
+    else if (bytes < 10ull * 1024 * 1024)
+        std::snprintf(text, sizeof text, "%.1f KiB", bytes / 1024.0);
+    else
+        std::snprintf(text, sizeof text, "%.1f MiB", bytes / (1024.0 * 1024.0));
+    return text;
+}
+
+plat::Result<std::int32_t> ReadPackageOffset(const std::string& path)
+{
+    using Failure = plat::Result<std::int32_t>;
+    const auto section = FindElfSection(path, plat::kPackageSectionName);
+    if (!section)
+        return Failure::Failure(section.Error());
+    auto file = plat::File::OpenRead(path);
+    std::uint8_t bytes[4];
+    if (!file || section->size < 4 || !file->Seek(static_cast<std::int64_t>(section->fileOffset)) ||
+        file->ReadFull(bytes, 4) != 4)
+        return Failure::Failure(path + ": cannot read the package offset");
+    return static_cast<std::int32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24);
+}
+
+Status EntryDamage(EntryStatus status, const std::string& what)
+{
+    if (status == EntryStatus::kTruncated)
+        return Status::Failure("the package is truncated in " + what);
+    return Status::Failure("cannot unpack " + what + " for checking");
+}
+
+// Unpacks an archive entry to a private temporary file and lists it.
+Status ListArchiveEntry(PackageStream& stream, const std::string& what, std::ostream& out)
+{
+    auto scratch = plat::MakeTempFile(plat::TempFolder(), "lst");
+    if (!scratch)
+        return Status::Failure(scratch.Error());
+    const EntryStatus status = stream.ExtractEntry(*scratch);
+    if (status == EntryStatus::kEmpty) {
+        out << what << ": empty\n";
+        return {};
+    }
+    if (status != EntryStatus::kWritten) {
+        plat::DeleteFile(*scratch);
+        return EntryDamage(status, what);
+    }
+    auto entries = CheckArchive(*scratch);
+    plat::DeleteFile(*scratch);
+    if (!entries)
+        return Status::Failure(what + ": " + entries.Error());
+    std::uint64_t total = 0;
+    for (const auto& entry : *entries)
+        total += entry.uncompressedSize;
+    out << what << ": " << entries->size() << " entries, " << Size(total) << "\n";
+    for (const auto& entry : *entries)
+        out << "  " << entry.name << "  (" << Size(entry.uncompressedSize) << ")\n";
+    return {};
+}
+
+}  // namespace
+
+Status ListPackage(const std::string& path, std::ostream& out)
+{
+    const auto offset = ReadPackageOffset(path);
+    if (!offset)
+        return Status::Failure(offset.Error());
+    if (*offset <= 0)
+        return Status::Failure(path + " carries no package");
+    auto opened = PackageStream::Open(path, *offset);
+    if (!opened)
+        return Status::Failure(opened.Error());
+    PackageStream& stream = *opened;
+
+    std::uint32_t macroCount = 0;
+    if (!stream.ReadUInt32(macroCount))
+        return Status::Failure("the package is truncated before its macro count");
+    out << "package at offset " << *offset << ", " << macroCount << " macro(s)\n";
+
+    std::uint32_t length = 0;
+    if (const auto status = stream.SkipEntry(length); status == EntryStatus::kTruncated)
+        return EntryDamage(status, "the configuration");
+    out << "configuration: " << Size(length) << "\n";
+    for (std::uint32_t i = 1; i <= macroCount; ++i) {
+        const std::string what = "macro " + std::to_string(i);
+        if (const auto status = stream.SkipEntry(length); status == EntryStatus::kTruncated)
+            return EntryDamage(status, what);
+        out << what << ": " << Size(length) << "\n";
+    }
+    for (const char* what : {"plug-ins", "window files", "runner"}) {
+        if (auto listed = ListArchiveEntry(stream, what, out); !listed)
+            return listed;
+    }
+    if (stream.Remaining() != 0)
+        return Status::Failure(std::to_string(stream.Remaining()) + " unexpected bytes follow the package");
+    out << "the package reads whole\n";
+    return {};
+}
