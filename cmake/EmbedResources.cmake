@@ -3,6 +3,8 @@
 set(arrays "")
 set(rows "")
 set(index 0)
+# The command line carries the list separators escaped; unescaped, every entry is its own item.
+string(REPLACE "\\;" ";" ENTRIES "${ENTRIES}")
 foreach(entry IN LISTS ENTRIES)
   string(REPLACE "|" ";" parts "${entry}")
   list(GET parts 0 type)
