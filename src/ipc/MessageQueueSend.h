@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "plat/sys/Result.h"
+
+namespace Common {
+
+// A peer's queue, opened for writing. Closing it leaves the peer's queue in place.
+class CMessageQueueSend {
+public:
+    // Opens the existing queue `name`; it is never created here. A queue that belongs to
+    // another user is refused.
+    static plat::Result<std::shared_ptr<CMessageQueueSend>> Open(const std::string& name);
+
+    struct Queue;
+    CMessageQueueSend(std::string name, std::unique_ptr<Queue> queue);
+    ~CMessageQueueSend();
+
+    // Queues one message with priority 0, waiting at most 3 seconds for room.
+    [[nodiscard]] bool Put(const std::uint8_t* data, std::size_t size);
+    const std::string& GetName() const { return name_; }
+
+private:
+    std::string name_;
+    std::unique_ptr<Queue> queue_;
+};
+
+}  // namespace Common

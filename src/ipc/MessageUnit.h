@@ -1,0 +1,119 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "ipc/MessageQueueRecv.h"
+#include "ipc/MsgPack.h"
+#include "ipc/Reassembler.h"
+#include "plat/sys/ProcessWatch.h"
+#include "plat/sys/Result.h"
+
+namespace Common {
+
+class CMessageQueueSend;
+class CNoticeRecv;
+
+// Sends, receives, matches and dispatches packets over one receiving queue and a table of
+// destinations (peers' queues).
+//
+// Locks: the waiter table's write lock is held around a send (so an answer cannot overtake
+// its waiter's insertion) and takes the destination table's read lock inside; no path
+// takes them the other way round.
+class CMessageUnit {
+public:
+    using Handler = std::function<void(std::shared_ptr<CMsgPack>)>;
+    using ErrorCallback = std::function<void(int)>;
+
+    // A unit with its receiving queue (12 random characters when `queueName` is empty) and
+    // its receiving threads running.
+    template <typename Unit = CMessageUnit>
+    static plat::Result<std::shared_ptr<Unit>> Create(const std::string& queueName = {})
+    {
+        auto queue = CMessageQueueRecv::Create(queueName);
+        if (!queue)
+            return plat::Result<std::shared_ptr<Unit>>::Failure(queue.Error());
+        auto unit = std::make_shared<Unit>(std::move(*queue));
+        unit->StartReceiving();
+        return unit;
+    }
+
+    explicit CMessageUnit(std::unique_ptr<CMessageQueueRecv> queue);
+    CMessageUnit(const CMessageUnit&) = delete;
+    CMessageUnit& operator=(const CMessageUnit&) = delete;
+    // Ends the watch threads, stops the receiving threads and removes the queue.
+    virtual ~CMessageUnit();
+
+    // Sets PACK_FLAG_ANSWER and sends.
+    virtual int Answer(std::uint32_t destination, CMsgPack& packet);
+    // Stamps the own source id and puts the packet into the destination's queue in chunks.
+    virtual int Send(std::uint32_t destination, CMsgPack& packet);
+    // Sends with PACK_FLAG_WAIT and waits for the answer, which lands in `answer`.
+    virtual int Request(std::uint32_t destination, CMsgPack& request, CMsgPack& answer,
+                        std::uint32_t timeoutMs);
+    // One queue message. `turn`, when given, is released as soon as the chunk has its place
+    // in the reassembly table, so that other receiving threads can go on.
+    virtual void OnReceive(const std::uint8_t* data, std::size_t size,
+                           std::unique_lock<std::mutex>* turn = nullptr);
+
+    // Opens the peer queue `queueName` for sending; the new destination id, or 0.
+    std::uint32_t Connect(const std::string& queueName);
+    void RemoveDestination(std::uint32_t destination);
+    // Watches process `pid` behind `destination`: when it ends, every waiting request
+    // returns 14, the error callback gets 21, and the destination goes away (or, with a
+    // handler for type 2, that handler hears of it).
+    void WatchProcess(std::uint32_t destination, int pid);
+
+    void SetHandler(std::uint8_t type, Handler handler);
+    void SetErrorCallback(ErrorCallback callback);
+    void SetSourceId(std::uint32_t sourceId) { sourceId_ = sourceId; }
+    std::uint32_t GetSourceId() const { return sourceId_; }
+    const std::string& GetQueueName() const { return queue_->GetName(); }
+    int GetLastError() const { return lastError_; }
+    std::size_t PendingMessages() const { return reassembler_.PendingMessages(); }
+
+    void StartReceiving();
+
+protected:
+    void SetLastError(int code) { lastError_ = code; }
+
+private:
+    void Dispatch(const std::shared_ptr<CMsgPack>& packet);
+    void OnPeerExit(std::uint32_t destination);
+    void StartThread(std::function<void()> work);
+    Handler FindHandler(std::uint8_t type) const;
+    void LogDrop(const char* reason, std::size_t evicted);
+
+    std::unique_ptr<CMessageQueueRecv> queue_;
+    plat::ProcessWatch watch_;
+    std::atomic<int> lastError_ {0};
+    std::atomic<std::uint32_t> sourceId_ {0};
+
+    mutable std::shared_mutex handlersMutex_;
+    std::unordered_map<std::uint8_t, Handler> handlers_;
+    ErrorCallback errorCallback_;
+
+    std::shared_mutex destinationsMutex_;
+    std::unordered_map<std::uint32_t, std::shared_ptr<CMessageQueueSend>> destinations_;
+
+    CReassembler reassembler_;
+    std::atomic<std::uint64_t> drops_ {0};
+
+    std::shared_mutex waitersMutex_;
+    std::unordered_map<std::uint32_t, std::shared_ptr<CNoticeRecv>> waiters_;
+    std::uint32_t waiterNumber_ = 0;
+
+    std::mutex threadsMutex_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace Common

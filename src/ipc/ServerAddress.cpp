@@ -1,0 +1,57 @@
+#include "ipc/ServerAddress.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "diag/LogWriter.h"
+#include "ipc/ShareMemory.h"
+#include "plat/sys/UserIdentity.h"
+
+namespace Common {
+namespace {
+
+constexpr std::size_t kQueueNameOffset = 4;
+constexpr std::size_t kQueueNameSize = 32;
+constexpr std::size_t kKeyOffset = 36;
+
+}  // namespace
+
+std::string ServerAddressName(const std::string& loginName, std::uint32_t hostId)
+{
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%X", hostId);
+    return "VornSrvNameAddr_" + loginName + "_" + hex;
+}
+
+bool ReadServerAddress(std::uint32_t hostId, std::uint8_t (&buffer)[kServerAddressSize])
+{
+    const std::string name = ServerAddressName(plat::LoginName(), hostId);
+    CShareMemory memory;
+    if (!memory.Open(name) || !memory.Map())
+        return false;
+    if (memory.Size() < kServerAddressMinSize) {
+        WriteError(GetLogWriter(), "address block %s holds only %zu bytes", name.c_str(),
+                   memory.Size());
+        return false;
+    }
+    const std::size_t size = std::min(memory.Size(), kServerAddressSize);
+    std::memcpy(buffer, memory.Data(), size);
+    std::fill(buffer + size, buffer + kServerAddressSize, 0);
+    return true;
+}
+
+bool CServerAddress::Parse(const std::uint8_t (&block)[kServerAddressSize])
+{
+    const auto* name = reinterpret_cast<const char*>(block + kQueueNameOffset);
+    const std::size_t length = strnlen(name, kQueueNameSize);
+    if (length == 0 || length == kQueueNameSize)
+        return false;
+    queueName.assign(name, length);
+    if (queueName.find('/') != std::string::npos)
+        return false;
+    key = CRsaPublicKey::FromBlock(block + kKeyOffset);
+    return true;
+}
+
+}  // namespace Common

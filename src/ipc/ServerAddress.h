@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "ipc/RsaCipher.h"
+
+namespace Common {
+
+constexpr std::size_t kServerAddressSize = 548;
+// The block holds at least the queue name and the key.
+constexpr std::size_t kServerAddressMinSize = 296;
+
+// "VornSrvNameAddr_<login name>_<host id in upper-case hex>".
+std::string ServerAddressName(const std::string& loginName, std::uint32_t hostId);
+
+// Copies the engine's address block of the current user into `buffer`. A bigger block is
+// cut to 548 bytes, a smaller one is zero-filled, and one without room for the queue name
+// and the key is refused. False (and a log record) when it cannot be opened or mapped.
+[[nodiscard]] bool ReadServerAddress(std::uint32_t hostId, std::uint8_t (&buffer)[kServerAddressSize]);
+
+// What the host reads from the block.
+struct CServerAddress {
+    std::string queueName;
+    CRsaPublicKey key;
+
+    // False when the queue name at offset 4 is empty, not ended within its 32 bytes, or
+    // not a usable object name.
+    [[nodiscard]] bool Parse(const std::uint8_t (&block)[kServerAddressSize]);
+};
+
+}  // namespace Common

@@ -1,0 +1,32 @@
+#include "plat/sys/UserIdentity.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace plat {
+
+std::string LoginName()
+{
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    passwd entry {};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return std::to_string(::geteuid());
+    return found->pw_name;
+}
+
+bool IsOwnSharedObject(const std::string& name)
+{
+    if (name.empty() || name.find('/') != std::string::npos)
+        return false;
+    struct stat info {};
+    const std::string path = "/dev/shm/" + name;
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           info.st_uid == ::geteuid();
+}
+
+}  // namespace plat

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace plat {
+
+// The login name of the effective user, as the password database gives it.
+std::string LoginName();
+
+// True when the POSIX shared-memory object `name` (as it appears in /dev/shm) is a regular
+// file that belongs to the effective user. Queues and memory blocks of other users are not
+// trusted.
+bool IsOwnSharedObject(const std::string& name);
+
+}  // namespace plat

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ipctest {
+
+// A queue or memory name no other test (or test run) uses.
+std::string UniqueName(const std::string& prefix);
+
+// Removes a queue or memory block that a test (or a killed peer) left in /dev/shm.
+void RemoveSharedObject(const std::string& name);
+bool SharedObjectExists(const std::string& name);
+
+// Polls `done` every millisecond until it holds or `limit` passes.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
+
+// A child process, killed and reaped when the object goes away.
+class PeerProcess {
+public:
+    explicit PeerProcess(const std::vector<std::string>& arguments);
+    PeerProcess(const PeerProcess&) = delete;
+    PeerProcess& operator=(const PeerProcess&) = delete;
+    ~PeerProcess();
+
+    int Pid() const { return pid_; }
+    // Waits for the process to end on its own; its exit status, or -1.
+    int Join(std::chrono::milliseconds limit);
+    void Kill();
+
+private:
+    int pid_ = -1;
+};
+
+// Runs a shell command; its exit status.
+int Shell(const std::string& command);
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+
+}  // namespace ipctest

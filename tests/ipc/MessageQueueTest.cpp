@@ -1,0 +1,110 @@
+#include <boost/interprocess/ipc/message_queue.hpp>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+#include "IpcTestSupport.h"
+#include "ipc/IpcCodes.h"
+#include "ipc/MessageQueueRecv.h"
+#include "ipc/MessageQueueSend.h"
+
+namespace {
+
+using Common::CMessageQueueRecv;
+using Common::CMessageQueueSend;
+namespace bip = boost::interprocess;
+
+// Collects what the receiving threads hand over.
+struct Recorder {
+    std::mutex mutex;
+    std::vector<std::vector<std::uint8_t>> messages;
+
+    CMessageQueueRecv::Callback Callback()
+    {
+        return [this](const std::uint8_t* data, std::size_t size, std::unique_lock<std::mutex>&) {
+            std::lock_guard lock(mutex);
+            messages.emplace_back(data, data + size);
+        };
+    }
+    std::size_t Count()
+    {
+        std::lock_guard lock(mutex);
+        return messages.size();
+    }
+};
+
+TEST(MessageQueueTest, OwnQueueIsPrivateAndGoesAwayWithItsOwner)
+{
+    const std::string name = ipctest::UniqueName("own");
+    {
+        auto queue = CMessageQueueRecv::Create(name);
+        ASSERT_TRUE(queue) << queue.Error();
+        EXPECT_EQ((*queue)->GetName(), name);
+        const auto permissions = std::filesystem::status("/dev/shm/" + name).permissions();
+        EXPECT_EQ(permissions, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+    EXPECT_FALSE(ipctest::SharedObjectExists(name));
+
+    auto unnamed = CMessageQueueRecv::Create();
+    ASSERT_TRUE(unnamed);
+    EXPECT_EQ((*unnamed)->GetName().size(), 12u);
+}
+
+TEST(MessageQueueTest, ExistingQueueIsOpenedNotRecreated)
+{
+    const std::string name = ipctest::UniqueName("existing");
+    {
+        bip::message_queue made(bip::create_only, name.c_str(), 64, 4096, bip::permissions(0600));
+        made.send("ab", 2, 0);
+        made.send("cd", 2, 0);
+    }
+    auto queue = CMessageQueueRecv::Create(name);
+    ASSERT_TRUE(queue) << queue.Error();
+    EXPECT_EQ((*queue)->WaitingMessages(), 2);
+
+    const std::string narrow = ipctest::UniqueName("narrow");
+    {
+        bip::message_queue made(bip::create_only, narrow.c_str(), 4, 100, bip::permissions(0600));
+    }
+    EXPECT_FALSE(CMessageQueueRecv::Create(narrow));
+    ipctest::RemoveSharedObject(narrow);
+}
+
+TEST(MessageQueueTest, FullSlotArrivesWholeAndStopIsPrompt)
+{
+    const std::string name = ipctest::UniqueName("slot");
+    auto queue = CMessageQueueRecv::Create(name);
+    ASSERT_TRUE(queue);
+    Recorder recorder;
+    (*queue)->SetCallback(recorder.Callback());
+
+    auto sender = CMessageQueueSend::Open(name);
+    ASSERT_TRUE(sender) << sender.Error();
+    std::vector<std::uint8_t> slot(Common::kQueueMessageSize);
+    for (std::size_t i = 0; i < slot.size(); ++i)
+        slot[i] = static_cast<std::uint8_t>(i * 31);
+    ASSERT_TRUE((*sender)->Put(slot.data(), slot.size()));
+    ASSERT_TRUE(ipctest::WaitUntil([&] { return recorder.Count() == 1; }, std::chrono::seconds(5)));
+    EXPECT_EQ(recorder.messages[0], slot);
+
+    // The threads are blocked in the queue; a stop must not wait for a poll interval or a
+    // time-out. Generous bound: this only catches a stop that waits for something.
+    const auto start = std::chrono::steady_clock::now();
+    (*queue)->SetCallback(nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    // After the stop the old callback is never called again.
+    ASSERT_TRUE((*sender)->Put(slot.data(), 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(recorder.Count(), 1u);
+    EXPECT_EQ((*queue)->WaitingMessages(), 1);
+}
+
+TEST(MessageQueueTest, SendingNeedsAnExistingQueue)
+{
+    EXPECT_FALSE(CMessageQueueSend::Open(ipctest::UniqueName("missing")));
+    EXPECT_FALSE(CMessageQueueSend::Open("bad/name"));
+}
+
+}  // namespace

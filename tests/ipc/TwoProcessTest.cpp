@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "IpcTestSupport.h"
+#include "IpcTestTypes.h"
+#include "ipc/MessageUnitClient.h"
+
+namespace {
+
+using namespace Common;
+using Bytes = std::vector<std::uint8_t>;
+using std::chrono::milliseconds;
+
+// The client of this process talks to the test peer in another process.
+class TwoProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto unit = CMessageUnit::Create<CMessageUnitClient>(ipctest::UniqueName("client"));
+        ASSERT_TRUE(unit) << unit.Error();
+        client_ = *unit;
+        client_->SetHandler(ipctest::kReady, [this](std::shared_ptr<CMsgPack>) { ready_ = true; });
+        client_->SetErrorCallback([this](int code) { errorCode_ = code; });
+        peer_ = std::make_unique<ipctest::PeerProcess>(std::vector<std::string> {
+            IPC_TEST_PEER, "serve", peerQueue_, client_->GetQueueName()});
+        ASSERT_GT(peer_->Pid(), 0);
+        ASSERT_TRUE(ipctest::WaitUntil([this] { return ready_.load(); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(client_->ConnectServer(peerQueue_));
+        client_->WatchServerProcess(peer_->Pid());
+    }
+
+    void TearDown() override
+    {
+        peer_.reset();
+        client_.reset();
+        ipctest::RemoveSharedObject(peerQueue_);
+    }
+
+    int Request(std::uint8_t type, const Bytes& payload, CMsgPack& answer, std::uint32_t timeoutMs)
+    {
+        CMsgPack request(type);
+        request.SetPayload(payload.data(), payload.size());
+        return client_->RequestServer(request, answer, timeoutMs);
+    }
+
+    const std::string peerQueue_ = ipctest::UniqueName("peer");
+    std::shared_ptr<CMessageUnitClient> client_;
+    std::unique_ptr<ipctest::PeerProcess> peer_;
+    std::atomic<bool> ready_ {false};
+    std::atomic<int> errorCode_ {0};
+};
+
+TEST_F(TwoProcessTest, EchoesPayloadsAcrossSlotBoundaries)
+{
+    for (std::size_t size : {0u, 1u, 4076u, 4077u, 8152u, 100000u}) {
+        Bytes payload(size);
+        for (std::size_t i = 0; i < size; ++i)
+            payload[i] = static_cast<std::uint8_t>(i * 13 + size);
+        CMsgPack answer;
+        ASSERT_EQ(Request(ipctest::kEcho, payload, answer, 3000), IPC_OK) << size;
+        EXPECT_EQ(answer.GetPayload(), payload) << size;
+        EXPECT_EQ(answer.header.total_length, size);
+    }
+}
+
+TEST_F(TwoProcessTest, LateAnswerIsDropped)
+{
+    std::atomic<int> strays {0};
+    client_->SetHandler(ipctest::kLateEcho, [&](std::shared_ptr<CMsgPack>) { ++strays; });
+    CMsgPack late;
+    EXPECT_EQ(Request(ipctest::kLateEcho, {1, 2, 3}, late, 50), IPC_ERR_TIMEOUT);
+    std::this_thread::sleep_for(ipctest::kLateAnswerDelay + milliseconds(200));
+    EXPECT_EQ(strays, 0);
+    EXPECT_TRUE(late.GetPayload().empty());
+
+    CMsgPack answer;
+    ASSERT_EQ(Request(ipctest::kEcho, {9}, answer, 3000), IPC_OK);
+    EXPECT_EQ(answer.GetPayload(), Bytes {9});
+}
+
+TEST_F(TwoProcessTest, PeerDeathReleasesEveryWaiterAndRemovesTheDestination)
+{
+    constexpr int kWaiters = 3;
+    std::vector<std::future<std::pair<int, milliseconds>>> waiters;
+    for (int i = 0; i < kWaiters; ++i) {
+        waiters.push_back(std::async(std::launch::async, [this] {
+            const auto start = std::chrono::steady_clock::now();
+            CMsgPack answer;
+            const int code = Request(ipctest::kNeverAnswered, {}, answer, 3000);
+            return std::make_pair(code, std::chrono::duration_cast<milliseconds>(
+                                            std::chrono::steady_clock::now() - start));
+        }));
+    }
+    // Give the requests time to be on their way before the peer goes.
+    std::this_thread::sleep_for(milliseconds(200));
+    CMsgPack quit(ipctest::kQuit);
+    ASSERT_EQ(client_->SendServer(quit), IPC_OK);
+    for (auto& waiter : waiters) {
+        const auto [code, waited] = waiter.get();
+        EXPECT_EQ(code, IPC_ERR_TIMEOUT);
+        // Released by the death, well before the 3000 ms time-out.
+        EXPECT_LT(waited, milliseconds(2500));
+    }
+    EXPECT_EQ(errorCode_, IPC_ERR_PEER_EXIT);
+    EXPECT_EQ(peer_->Join(std::chrono::seconds(5)), 0);
+
+    CMsgPack answer;
+    EXPECT_EQ(Request(ipctest::kEcho, {}, answer, 3000), IPC_ERR_NO_DESTINATION);
+}
+
+TEST_F(TwoProcessTest, PeerExitHandlerKeepsTheDestination)
+{
+    std::promise<std::uint32_t> exitSource;
+    client_->SetHandler(kPeerExitType, [&](std::shared_ptr<CMsgPack> packet) {
+        exitSource.set_value(packet->header.source_id);
+    });
+    CMsgPack quit(ipctest::kQuit);
+    ASSERT_EQ(client_->SendServer(quit), IPC_OK);
+    auto source = exitSource.get_future();
+    ASSERT_EQ(source.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(source.get(), client_->GetServerId());
+    EXPECT_EQ(errorCode_, IPC_ERR_PEER_EXIT);
+    // The handler decides; until then the destination stays.
+    CMsgPack message(20);
+    EXPECT_EQ(client_->SendServer(message), IPC_OK);
+}
+
+TEST(WedgedQueueTest, ShutdownEndsWhenADeadPeerHoldsTheQueueLock)
+{
+    const std::string name = ipctest::UniqueName("wedged");
+    auto unit = CMessageUnit::Create(name);
+    ASSERT_TRUE(unit);
+    ipctest::PeerProcess wedger({IPC_TEST_PEER, "wedge", name});
+    ASSERT_EQ(wedger.Join(std::chrono::seconds(5)), 0);
+
+    // Destroy on another thread, so that a hang fails the test instead of stalling it.
+    std::promise<void> destroyed;
+    auto done = destroyed.get_future();
+    std::thread([owned = std::move(*unit), &destroyed]() mutable {
+        owned.reset();
+        destroyed.set_value();
+    }).detach();
+    EXPECT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_FALSE(ipctest::SharedObjectExists(name));
+}
+
+}  // namespace
