@@ -3,37 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <thread>
 #include <vector>
 
-namespace {
+#include "support/ScratchFolder.h"
 
-namespace fs = std::filesystem;
+namespace {
 
 class LogWriterTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "log-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern + "/";
-    }
-    void TearDown() override { fs::remove_all(folder_); }
+    std::string LogText() const { return test::ReadFileText(folder_ + "VornLog/" + Common::LogFileName()); }
 
-    std::string LogText() const
-    {
-        std::ifstream in(folder_ + "VornLog/" + Common::LogFileName(), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    std::string folder_;
+    test::ScratchFolder scratch_;
+    std::string folder_ = scratch_.Path();
 };
 
 // One record as the file holds it: an empty line, the stamp line, the message line.

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "plat/sys/File.h"
+#include "plat/sys/Folders.h"
 #include "plat/sys/ProfileText.h"
 
 namespace plat {
@@ -64,31 +65,24 @@ bool ReplaceFile(const std::string& path, const std::string& text)
 {
     struct stat info {};
     const mode_t mode = ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : kNewFileMode;
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
+    const std::string folder = FolderOf(path);
+    const auto temporary = MakeTempFile(folder, "ini");
+    if (!temporary)
         return false;
-    bool ok = ::fchmod(fd, mode) == 0;
-    for (std::size_t done = 0; ok && done < text.size();) {
-        const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        ok = put > 0;
-        if (ok)
-            done += static_cast<std::size_t>(put);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
+    auto file = File::Create(*temporary, kNewFileMode);
+    bool ok = file && ::fchmod(file->Handle(), mode) == 0 && file->WriteAll(text.data(), text.size()) &&
+              file->Sync();
+    ok = file && file->Close() && ok;
+    ok = ok && ::rename(temporary->c_str(), path.c_str()) == 0;
     if (!ok) {
-        ::unlink(temporary.c_str());
+        ::unlink(temporary->c_str());
         return false;
     }
     // The rename itself lasts only once the folder is on disk too.
-    const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
+    const int folderHandle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderHandle >= 0) {
+        ::fsync(folderHandle);
+        ::close(folderHandle);
     }
     return true;
 }

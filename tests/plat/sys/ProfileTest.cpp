@@ -2,15 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "plat/sys/ProfileText.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -18,37 +15,16 @@ namespace fs = std::filesystem;
 
 class ProfileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "profile-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        path_ = (folder_ / "settings.ini").string();
-    }
-    void TearDown() override
-    {
-        fs::permissions(folder_, fs::perms::owner_all);
-        fs::remove_all(folder_);
-    }
-
-    void Put(const std::string& text) const
-    {
-        std::ofstream(path_, std::ios::binary) << text;
-    }
-    std::string Contents() const
-    {
-        std::ifstream in(path_, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    void Put(const std::string& text) const { scratch_.Write("settings.ini", text); }
+    std::string Contents() const { return test::ReadFileText(path_); }
     std::size_t FilesInFolder() const
     {
         return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
     }
 
-    fs::path folder_;
-    std::string path_;
+    test::ScratchFolder scratch_;
+    fs::path folder_ = scratch_.Path();
+    std::string path_ = scratch_.Path() + "settings.ini";
 };
 
 struct ReadCase {
