@@ -110,11 +110,13 @@ std::uint32_t ArchiveReader::State::Attach(std::unique_ptr<ArchiveStream> stream
     unz_global_info64 global{};
     int status = unzGetGlobalInfo64(archive, &global);
     if (status == UNZ_OK && global.number_entry > 0) {
+        // The count bounds the walk: minizip itself would read past 65535 entries, a number
+        // it takes as a possible overflow.
         for (status = unzGoToFirstFile(archive); status == UNZ_OK; status = unzGoToNextFile(archive)) {
             unz64_file_pos place{};
             unzGetFilePos64(archive, &place);
             entries.push_back(place);
-            if (entries.size() > INT_MAX)
+            if (entries.size() == global.number_entry || entries.size() == INT_MAX)
                 break;
         }
     }

@@ -156,6 +156,18 @@ TEST_F(ArchiveReaderTest, PasswordsOnStoredAndDeflatedEntries)
     }
 }
 
+TEST_F(ArchiveReaderTest, PasswordCheckedAgainstTheCrcWithoutDataDescriptor)
+{
+    ASSERT_TRUE(WriteCraftedZip(scratch_ / "sealed.zip", {{.name = "big.txt", .content = big_, .password = "pw"}}));
+    for (const auto& [password, result] : {std::pair{"pw", kArchiveOk}, std::pair{"pW", kArchiveWrongPassword}}) {
+        ArchiveReader reader;
+        ASSERT_EQ(reader.Open(scratch_ / "sealed.zip", password), kArchiveOk);
+        const Streamed big = StreamEntry(reader, 0, 4096);
+        EXPECT_EQ(big.result, result);
+        EXPECT_EQ(big.bytes.size(), result == kArchiveOk ? big_.size() : 0u);
+    }
+}
+
 TEST_F(ArchiveReaderTest, FindsEntriesExactlyOrIgnoringCase)
 {
     ArchiveReader reader;

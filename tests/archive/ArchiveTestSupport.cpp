@@ -11,6 +11,8 @@
 #include <random>
 #include <sstream>
 
+#include "archive/ZipCrypto.h"
+
 namespace fs = std::filesystem;
 
 ScratchFolder::ScratchFolder()
@@ -69,26 +71,57 @@ bool RunZip(const std::string& folder, const std::string& arguments)
     return std::system(("cd '" + folder + "' && zip -q " + arguments + " >/dev/null").c_str()) == 0;
 }
 
+namespace {
+
+// Enciphers with the decipherer: each byte's mask depends only on the keys so far, so a
+// copy that deciphers a zero byte reveals it.
+std::string Encipher(const std::string& password, const std::string& plain)
+{
+    ZipCrypto keys(password);
+    std::string sealed;
+    for (const char c : plain) {
+        ZipCrypto probe = keys;
+        std::uint8_t mask = 0;
+        probe.Decipher(&mask, 1);
+        auto byte = static_cast<std::uint8_t>(c ^ mask);
+        sealed += static_cast<char>(byte);
+        keys.Decipher(&byte, 1);
+    }
+    return sealed;
+}
+
+bool AddEntry(zipFile zip, const CraftedEntry& entry)
+{
+    zip_fileinfo info{};
+    info.tmz_date = {0, 0, 12, 15, 5, 2020};  // 2020-06-15 12:00:00
+    info.external_fa = entry.externalAttributes;
+    const bool sealed = !entry.password.empty();
+    if (zipOpenNewFileInZip4_64(zip, entry.name.c_str(), &info, entry.localExtra.data(),
+                                static_cast<uInt>(entry.localExtra.size()), entry.centralExtra.data(),
+                                static_cast<uInt>(entry.centralExtra.size()), nullptr,
+                                entry.stored || sealed ? 0 : Z_DEFLATED, Z_DEFAULT_COMPRESSION, sealed ? 1 : 0,
+                                -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, entry.versionMadeBy,
+                                sealed ? 1 : 0, 0) != ZIP_OK)
+        return false;
+    std::string data = entry.content;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
+    if (sealed)
+        data = Encipher(entry.password, std::string("elevenbytes") + static_cast<char>(crc >> 24) + data);
+    if (zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size())) != ZIP_OK)
+        return false;
+    return (sealed ? zipCloseFileInZipRaw64(zip, entry.content.size(), crc) : zipCloseFileInZip(zip)) == ZIP_OK;
+}
+
+}  // namespace
+
 bool WriteCraftedZip(const std::string& path, const std::vector<CraftedEntry>& entries)
 {
     zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
     if (!zip)
         return false;
     bool ok = true;
-    for (const CraftedEntry& entry : entries) {
-        zip_fileinfo info{};
-        info.tmz_date = {0, 0, 12, 15, 5, 2020};  // 2020-06-15 12:00:00
-        info.external_fa = entry.externalAttributes;
-        ok = ok &&
-             zipOpenNewFileInZip4_64(zip, entry.name.c_str(), &info, entry.localExtra.data(),
-                                     static_cast<uInt>(entry.localExtra.size()), entry.centralExtra.data(),
-                                     static_cast<uInt>(entry.centralExtra.size()), nullptr,
-                                     entry.stored ? 0 : Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS,
-                                     DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, entry.versionMadeBy, 0,
-                                     0) == ZIP_OK &&
-             zipWriteInFileInZip(zip, entry.content.data(), static_cast<unsigned>(entry.content.size())) == ZIP_OK &&
-             zipCloseFileInZip(zip) == ZIP_OK;
-    }
+    for (const CraftedEntry& entry : entries)
+        ok = ok && AddEntry(zip, entry);
     return zipClose(zip, nullptr) == ZIP_OK && ok;
 }
 

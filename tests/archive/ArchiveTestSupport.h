@@ -38,6 +38,9 @@ struct CraftedEntry {
     std::string centralExtra = {};
     std::string localExtra = {};
     bool stored = false;
+    // Stored and enciphered with this password, the CRC's high byte as the check byte and no
+    // data descriptor (the layout Info-ZIP never writes).
+    std::string password = {};
 };
 
 // Writes the entries with minizip's own writer.
