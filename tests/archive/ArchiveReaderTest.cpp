@@ -65,14 +65,14 @@ protected:
     // `zip <options> <archive>` packs them in that order, folders included.
     std::string MakeArchive(const std::string& archive, const std::string& options = "")
     {
-        WriteBytes(scratch_ / "src/hello.txt", kHello);
-        WriteBytes(scratch_ / "src/big.txt", big_);
-        WriteBytes(scratch_ / "src/sub/dir/file.txt", "nested");
-        EXPECT_TRUE(RunZip(scratch_ / "src", options + " -r ../" + archive + " hello.txt big.txt sub"));
-        return scratch_ / archive;
+        scratch_.Write("src/hello.txt", kHello);
+        scratch_.Write("src/big.txt", big_);
+        scratch_.Write("src/sub/dir/file.txt", "nested");
+        EXPECT_TRUE(RunZip(scratch_.Path() + "src", options + " -r ../" + archive + " hello.txt big.txt sub"));
+        return scratch_.Path() + archive;
     }
 
-    ScratchFolder scratch_;
+    test::ScratchFolder scratch_;
     const std::string big_ = SampleText(100000);
 };
 
@@ -83,7 +83,7 @@ class ArchiveSourceTest : public ArchiveReaderTest, public ::testing::WithParamI
 TEST_P(ArchiveSourceTest, ListsFindsAndStreamsEntries)
 {
     const std::string path = MakeArchive("plain.zip");
-    const std::string bytes = ReadBytes(path);
+    const std::string bytes = test::ReadFileText(path);
     auto file = plat::File::OpenRead(path);
     ASSERT_TRUE(file);
     ArchiveReader reader;
@@ -148,20 +148,20 @@ TEST_F(ArchiveReaderTest, PasswordsOnStoredAndDeflatedEntries)
             if (c.result == kArchiveOk) {
                 EXPECT_EQ(big.bytes, big_);
             }
-            ASSERT_EQ(reader.SetBaseFolder(scratch_ / "out"), kArchiveOk);
+            ASSERT_EQ(reader.SetBaseFolder(scratch_.Path() + "out"), kArchiveOk);
             EXPECT_EQ(reader.ExtractToFile(0, "hello.txt"), c.result);
-            EXPECT_EQ(fs::exists(scratch_ / "out/hello.txt"), c.result == kArchiveOk);
-            fs::remove_all(scratch_ / "out");
+            EXPECT_EQ(fs::exists(scratch_.Path() + "out/hello.txt"), c.result == kArchiveOk);
+            fs::remove_all(scratch_.Path() + "out");
         }
     }
 }
 
 TEST_F(ArchiveReaderTest, PasswordCheckedAgainstTheCrcWithoutDataDescriptor)
 {
-    ASSERT_TRUE(WriteCraftedZip(scratch_ / "sealed.zip", {{.name = "big.txt", .content = big_, .password = "pw"}}));
+    ASSERT_TRUE(WriteCraftedZip(scratch_.Path() + "sealed.zip", {{.name = "big.txt", .content = big_, .password = "pw"}}));
     for (const auto& [password, result] : {std::pair{"pw", kArchiveOk}, std::pair{"pW", kArchiveWrongPassword}}) {
         ArchiveReader reader;
-        ASSERT_EQ(reader.Open(scratch_ / "sealed.zip", password), kArchiveOk);
+        ASSERT_EQ(reader.Open(scratch_.Path() + "sealed.zip", password), kArchiveOk);
         const Streamed big = StreamEntry(reader, 0, 4096);
         EXPECT_EQ(big.result, result);
         EXPECT_EQ(big.bytes.size(), result == kArchiveOk ? big_.size() : 0u);
@@ -204,7 +204,7 @@ TEST_F(ArchiveReaderTest, ReportsHandleAndArgumentErrors)
     EXPECT_EQ(reader.ExtractToFile(0, "a"), kArchiveNotUnzipHandle);
     EXPECT_EQ(reader.ExtractToMemory(0, buffer, sizeof buffer, delivered), kArchiveNotUnzipHandle);
     EXPECT_EQ(reader.Close(), kArchiveNotUnzipHandle);
-    EXPECT_EQ(reader.Open(scratch_ / "missing.zip"), kArchiveCannotOpenFile);
+    EXPECT_EQ(reader.Open(scratch_.Path() + "missing.zip"), kArchiveCannotOpenFile);
 
     const std::string path = MakeArchive("plain.zip");
     ASSERT_EQ(reader.Open(path), kArchiveOk);
@@ -237,7 +237,7 @@ TEST_F(ArchiveReaderTest, HandleThatCannotBePositionedIsRefused)
 
 TEST_F(ArchiveReaderTest, DamagedArchivesAreRefusedAtOpen)
 {
-    const std::string whole = ReadBytes(MakeArchive("plain.zip"));
+    const std::string whole = test::ReadFileText(MakeArchive("plain.zip"));
     std::string moreEntries = whole;
     // The end record's two entry counts (this disk, total) claim two more entries than exist.
     const std::size_t end = whole.rfind("PK\x05\x06");
@@ -253,9 +253,9 @@ TEST_F(ArchiveReaderTest, DamagedArchivesAreRefusedAtOpen)
         SCOPED_TRACE(bytes.size());
         ArchiveReader fromMemory;
         EXPECT_EQ(fromMemory.OpenMemory(bytes.data(), bytes.size()), kArchiveCorrupt);
-        WriteBytes(scratch_ / "damaged.zip", bytes);
+        scratch_.Write("damaged.zip", bytes);
         ArchiveReader fromFile;
-        EXPECT_EQ(fromFile.Open(scratch_ / "damaged.zip"), kArchiveCorrupt);
+        EXPECT_EQ(fromFile.Open(scratch_.Path() + "damaged.zip"), kArchiveCorrupt);
         EXPECT_EQ(fromFile.Close(), kArchiveNotUnzipHandle);
     }
 }
@@ -271,17 +271,17 @@ TEST_F(ArchiveReaderTest, DamagedDataFailsAndLeavesNoFile)
     for (const Case& c : {Case{"", "", kArchiveInflateFailed}, Case{"-0", "", kArchiveInflateFailed},
                           Case{"-P pw", "pw", kArchiveWrongPassword}, Case{"-0 -P pw", "pw", kArchiveWrongPassword}}) {
         SCOPED_TRACE(c.options);
-        WriteBytes(scratch_ / "src/big.txt", big_);
-        fs::remove(scratch_ / "one.zip");
-        ASSERT_TRUE(RunZip(scratch_ / "src", std::string(c.options) + " ../one.zip big.txt"));
-        std::string bytes = ReadBytes(scratch_ / "one.zip");
+        scratch_.Write("src/big.txt", big_);
+        fs::remove(scratch_.Path() + "one.zip");
+        ASSERT_TRUE(RunZip(scratch_.Path() + "src", std::string(c.options) + " ../one.zip big.txt"));
+        std::string bytes = test::ReadFileText(scratch_.Path() + "one.zip");
         bytes[FirstDataOffset(bytes) + 5000] ^= 0x55;
 
         ArchiveReader reader;
         ASSERT_EQ(reader.OpenMemory(bytes.data(), bytes.size(), c.password), kArchiveOk);
-        ASSERT_EQ(reader.SetBaseFolder(scratch_ / "out"), kArchiveOk);
+        ASSERT_EQ(reader.SetBaseFolder(scratch_.Path() + "out"), kArchiveOk);
         EXPECT_EQ(reader.ExtractToFile(0, "big.txt"), c.result);
-        EXPECT_FALSE(fs::exists(scratch_ / "out/big.txt"));
+        EXPECT_FALSE(fs::exists(scratch_.Path() + "out/big.txt"));
         EXPECT_EQ(StreamEntry(reader, 0, 4096).result, c.result);
     }
 }
@@ -290,24 +290,24 @@ TEST_F(ArchiveReaderTest, ExtractsFilesAndFoldersBelowTheBase)
 {
     ArchiveReader reader;
     ASSERT_EQ(reader.Open(MakeArchive("plain.zip")), kArchiveOk);
-    ASSERT_EQ(reader.SetBaseFolder(scratch_ / "out"), kArchiveOk);  // the "/" is added
+    ASSERT_EQ(reader.SetBaseFolder(scratch_.Path() + "out"), kArchiveOk);  // the "/" is added
 
     // A directory entry makes only its folder.
     EXPECT_EQ(reader.ExtractToFile(IndexOf(reader, "sub/dir/"), "sub/dir/"), kArchiveOk);
-    EXPECT_TRUE(fs::is_directory(scratch_ / "out/sub/dir"));
-    EXPECT_TRUE(fs::is_empty(scratch_ / "out/sub/dir"));
+    EXPECT_TRUE(fs::is_directory(scratch_.Path() + "out/sub/dir"));
+    EXPECT_TRUE(fs::is_empty(scratch_.Path() + "out/sub/dir"));
 
     // A file entry makes the folders it lies in, level by level.
     EXPECT_EQ(reader.ExtractToFile(4, "deep/er/file.txt"), kArchiveOk);
-    EXPECT_EQ(ReadBytes(scratch_ / "out/deep/er/file.txt"), "nested");
+    EXPECT_EQ(test::ReadFileText(scratch_.Path() + "out/deep/er/file.txt"), "nested");
     EXPECT_EQ(reader.ExtractToFile(1, "big.txt"), kArchiveOk);
-    EXPECT_EQ(ReadBytes(scratch_ / "out/big.txt"), big_);
+    EXPECT_EQ(test::ReadFileText(scratch_.Path() + "out/big.txt"), big_);
     // Backslashes separate folders too.
     EXPECT_EQ(reader.ExtractToFile(0, "win\\path\\hello.txt"), kArchiveOk);
-    EXPECT_EQ(ReadBytes(scratch_ / "out/win/path/hello.txt"), kHello);
+    EXPECT_EQ(test::ReadFileText(scratch_.Path() + "out/win/path/hello.txt"), kHello);
 
     // A folder where the file should go cannot be replaced.
-    fs::create_directories(scratch_ / "out/hello.txt");
+    fs::create_directories(scratch_.Path() + "out/hello.txt");
     EXPECT_EQ(reader.ExtractToFile(0, "hello.txt"), kArchiveCannotOpenFile);
 }
 
@@ -315,19 +315,19 @@ TEST_F(ArchiveReaderTest, ReplacesExistingFilesButNeverWritesThroughALink)
 {
     ArchiveReader reader;
     ASSERT_EQ(reader.Open(MakeArchive("plain.zip")), kArchiveOk);
-    ASSERT_EQ(reader.SetBaseFolder(scratch_ / "out/"), kArchiveOk);
-    WriteBytes(scratch_ / "victim.txt", "keep me");
-    fs::create_directories(scratch_ / "out");
-    fs::create_symlink(scratch_ / "victim.txt", scratch_ / "out/hello.txt");
-    WriteBytes(scratch_ / "out/big.txt", "old");
-    fs::permissions(scratch_ / "out/big.txt", fs::perms::owner_read);
+    ASSERT_EQ(reader.SetBaseFolder(scratch_.Path() + "out/"), kArchiveOk);
+    scratch_.Write("victim.txt", "keep me");
+    fs::create_directories(scratch_.Path() + "out");
+    fs::create_symlink(scratch_.Path() + "victim.txt", scratch_.Path() + "out/hello.txt");
+    scratch_.Write("out/big.txt", "old");
+    fs::permissions(scratch_.Path() + "out/big.txt", fs::perms::owner_read);
 
     EXPECT_EQ(reader.ExtractToFile(0, "hello.txt"), kArchiveOk);
     EXPECT_EQ(reader.ExtractToFile(1, "big.txt"), kArchiveOk);
-    EXPECT_EQ(ReadBytes(scratch_ / "victim.txt"), "keep me");
-    EXPECT_FALSE(fs::is_symlink(scratch_ / "out/hello.txt"));
-    EXPECT_EQ(ReadBytes(scratch_ / "out/hello.txt"), kHello);
-    EXPECT_EQ(ReadBytes(scratch_ / "out/big.txt"), big_);
+    EXPECT_EQ(test::ReadFileText(scratch_.Path() + "victim.txt"), "keep me");
+    EXPECT_FALSE(fs::is_symlink(scratch_.Path() + "out/hello.txt"));
+    EXPECT_EQ(test::ReadFileText(scratch_.Path() + "out/hello.txt"), kHello);
+    EXPECT_EQ(test::ReadFileText(scratch_.Path() + "out/big.txt"), big_);
 }
 
 TEST_F(ArchiveReaderTest, RefusesPathsLeadingOutsideTheBase)
@@ -338,11 +338,11 @@ TEST_F(ArchiveReaderTest, RefusesPathsLeadingOutsideTheBase)
     std::vector<CraftedEntry> entries;
     for (const std::string& name : names)
         entries.push_back({.name = name, .content = "evil"});
-    ASSERT_TRUE(WriteCraftedZip(scratch_ / "evil.zip", entries));
+    ASSERT_TRUE(WriteCraftedZip(scratch_.Path() + "evil.zip", entries));
 
     ArchiveReader reader;
-    ASSERT_EQ(reader.Open(scratch_ / "evil.zip"), kArchiveOk);
-    ASSERT_EQ(reader.SetBaseFolder(scratch_ / "out/inner"), kArchiveOk);
+    ASSERT_EQ(reader.Open(scratch_.Path() + "evil.zip"), kArchiveOk);
+    ASSERT_EQ(reader.SetBaseFolder(scratch_.Path() + "out/inner"), kArchiveOk);
     for (int i = 0; i < static_cast<int>(names.size()); ++i) {
         ArchiveEntryInfo info;
         ASSERT_EQ(reader.GetEntry(i, info), kArchiveOk);
@@ -350,26 +350,26 @@ TEST_F(ArchiveReaderTest, RefusesPathsLeadingOutsideTheBase)
         EXPECT_EQ(info.name, names[static_cast<std::size_t>(i)]);
         EXPECT_EQ(reader.ExtractToFile(i, info.name), kArchiveBadArguments);
     }
-    EXPECT_EQ(scratch_.Files(), std::vector<std::string>{"evil.zip"});
+    EXPECT_EQ(FilesBelow(scratch_.Path()), std::vector<std::string>{"evil.zip"});
     // Names that merely look alike stay allowed.
     EXPECT_EQ(reader.ExtractToFile(0, "a..b/..c/x.."), kArchiveOk);
-    EXPECT_EQ(ReadBytes(scratch_ / "out/inner/a..b/..c/x.."), "evil");
+    EXPECT_EQ(test::ReadFileText(scratch_.Path() + "out/inner/a..b/..c/x.."), "evil");
 }
 
 TEST_F(ArchiveReaderTest, ModeAndTimesLandOnTheFile)
 {
-    WriteBytes(scratch_ / "src/run.sh", "#!/bin/sh\n");
-    WriteBytes(scratch_ / "src/ro.txt", "read only");
-    fs::permissions(scratch_ / "src/run.sh", fs::perms(0755));
-    fs::permissions(scratch_ / "src/ro.txt", fs::perms(0444));
-    ASSERT_EQ(std::system(("touch -m -d '2001-02-03 04:05:06 UTC' '" + scratch_ / "src/run.sh" + "' && touch -a -d "
-                           "'2011-12-13 14:15:16 UTC' '" + scratch_ / "src/run.sh" + "'").c_str()), 0);
-    ASSERT_TRUE(RunZip(scratch_ / "src", "../modes.zip run.sh ro.txt"));
+    scratch_.Write("src/run.sh", "#!/bin/sh\n");
+    scratch_.Write("src/ro.txt", "read only");
+    fs::permissions(scratch_.Path() + "src/run.sh", fs::perms(0755));
+    fs::permissions(scratch_.Path() + "src/ro.txt", fs::perms(0444));
+    ASSERT_EQ(std::system(("touch -m -d '2001-02-03 04:05:06 UTC' '" + scratch_.Path() + "src/run.sh" + "' && touch -a -d "
+                           "'2011-12-13 14:15:16 UTC' '" + scratch_.Path() + "src/run.sh" + "'").c_str()), 0);
+    ASSERT_TRUE(RunZip(scratch_.Path() + "src", "../modes.zip run.sh ro.txt"));
     const auto modified = std::chrono::system_clock::from_time_t(981173106);  // 2001-02-03 04:05:06 UTC
     const auto accessed = std::chrono::system_clock::from_time_t(1323785716); // 2011-12-13 14:15:16 UTC
 
     ArchiveReader reader;
-    ASSERT_EQ(reader.Open(scratch_ / "modes.zip"), kArchiveOk);
+    ASSERT_EQ(reader.Open(scratch_.Path() + "modes.zip"), kArchiveOk);
     ArchiveEntryInfo run;
     ArchiveEntryInfo ro;
     ASSERT_EQ(reader.GetEntry(0, run), kArchiveOk);
@@ -382,29 +382,29 @@ TEST_F(ArchiveReaderTest, ModeAndTimesLandOnTheFile)
     EXPECT_EQ(run.modificationTime, modified);
     EXPECT_NE(run.accessTime, accessed);
 
-    ASSERT_EQ(reader.SetBaseFolder(scratch_ / "out"), kArchiveOk);
+    ASSERT_EQ(reader.SetBaseFolder(scratch_.Path() + "out"), kArchiveOk);
     ASSERT_EQ(reader.ExtractToFile(0, "run.sh"), kArchiveOk);
     ASSERT_EQ(reader.ExtractToFile(1, "ro.txt"), kArchiveOk);
-    const auto runPerms = fs::status(scratch_ / "out/run.sh").permissions();
+    const auto runPerms = fs::status(scratch_.Path() + "out/run.sh").permissions();
     EXPECT_NE(runPerms & fs::perms::owner_exec, fs::perms::none);
-    EXPECT_EQ(fs::status(scratch_ / "out/ro.txt").permissions() & fs::perms::all & ~fs::perms(0444), fs::perms::none);
-    EXPECT_EQ(ReadBytes(scratch_ / "out/ro.txt"), "read only");
+    EXPECT_EQ(fs::status(scratch_.Path() + "out/ro.txt").permissions() & fs::perms::all & ~fs::perms(0444), fs::perms::none);
+    EXPECT_EQ(test::ReadFileText(scratch_.Path() + "out/ro.txt"), "read only");
     plat::FileTime access;
     plat::FileTime modification;
-    ASSERT_TRUE(plat::GetFileTimes(scratch_ / "out/run.sh", access, modification));
+    ASSERT_TRUE(plat::GetFileTimes(scratch_.Path() + "out/run.sh", access, modification));
     EXPECT_EQ(modification, modified);
     EXPECT_EQ(access, accessed);  // from the local header's longer block
 }
 
 TEST_F(ArchiveReaderTest, SpecialModeBitsNeverComeFromAnArchive)
 {
-    ASSERT_TRUE(WriteCraftedZip(scratch_ / "suid.zip", {{.name = "tool", .content = "x",
+    ASSERT_TRUE(WriteCraftedZip(scratch_.Path() + "suid.zip", {{.name = "tool", .content = "x",
                                                          .externalAttributes = 0106755u << 16}}));
     ArchiveReader reader;
-    ASSERT_EQ(reader.Open(scratch_ / "suid.zip"), kArchiveOk);
+    ASSERT_EQ(reader.Open(scratch_.Path() + "suid.zip"), kArchiveOk);
     ASSERT_EQ(reader.SetBaseFolder(scratch_.Path()), kArchiveOk);
     ASSERT_EQ(reader.ExtractToFile(0, "tool"), kArchiveOk);
-    EXPECT_EQ(fs::status(scratch_ / "tool").permissions() & (fs::perms::set_uid | fs::perms::set_gid), fs::perms::none);
+    EXPECT_EQ(fs::status(scratch_.Path() + "tool").permissions() & (fs::perms::set_uid | fs::perms::set_gid), fs::perms::none);
 }
 
 }  // namespace

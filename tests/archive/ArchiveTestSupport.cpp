@@ -1,6 +1,5 @@
 #include "ArchiveTestSupport.h"
 
-#include <gtest/gtest.h>
 #include <minizip/zip.h>
 
 #include <algorithm>
@@ -15,45 +14,14 @@
 
 namespace fs = std::filesystem;
 
-ScratchFolder::ScratchFolder()
-{
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "archive";
-    std::replace(name.begin(), name.end(), '/', '_');
-    const fs::path folder = fs::temp_directory_path() / ("talven-archive-" + name + "-" + std::to_string(std::random_device{}()));
-    fs::create_directories(folder);
-    path_ = folder.string() + "/";
-}
-
-ScratchFolder::~ScratchFolder()
-{
-    std::error_code error;
-    // Read-only files and folders made by a test must not stop the clean-up.
-    for (const auto& item : fs::recursive_directory_iterator(path_, error))
-        fs::permissions(item.path(), fs::perms::owner_all, fs::perm_options::add, error);
-    fs::remove_all(path_, error);
-}
-
-std::vector<std::string> ScratchFolder::Files() const
+std::vector<std::string> FilesBelow(const std::string& folder)
 {
     std::vector<std::string> files;
-    for (const auto& item : fs::recursive_directory_iterator(path_))
+    for (const auto& item : fs::recursive_directory_iterator(folder))
         if (item.is_regular_file())
-            files.push_back(fs::relative(item.path(), path_).string());
+            files.push_back(fs::relative(item.path(), folder).string());
     std::sort(files.begin(), files.end());
     return files;
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string SampleText(std::size_t size)
@@ -68,7 +36,7 @@ std::string SampleText(std::size_t size)
 
 bool RunZip(const std::string& folder, const std::string& arguments)
 {
-    return std::system(("cd '" + folder + "' && zip -q " + arguments + " >/dev/null").c_str()) == 0;
+    return test::Run("cd " + test::Quoted(folder) + " && zip -q " + arguments + " >/dev/null") == 0;
 }
 
 namespace {

@@ -4,25 +4,11 @@
 #include <string>
 #include <vector>
 
-// A fresh folder for one test, removed with everything in it afterwards. Ends with "/".
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
+#include "support/ScratchFolder.h"
 
-    const std::string& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + name; }
-    // Every regular file below the folder, as paths relative to it, sorted.
-    std::vector<std::string> Files() const;
+// Every regular file below `folder`, as paths relative to it, sorted.
+std::vector<std::string> FilesBelow(const std::string& folder);
 
-private:
-    std::string path_;
-};
-
-void WriteBytes(const std::string& path, const std::string& bytes);
-std::string ReadBytes(const std::string& path);
 // Bytes that deflate well but not trivially, so that several chunks are needed.
 std::string SampleText(std::size_t size);
 

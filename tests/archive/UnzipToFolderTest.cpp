@@ -42,18 +42,18 @@ protected:
     {
         saved_ = plat::Program();
         plat::ProgramValues values;
-        values.folder = scratch_ / "program/";
+        values.folder = scratch_.Path() + "program/";
         plat::SetProgramValues(values);
     }
     void TearDown() override { plat::SetProgramValues(saved_); }
 
-    ScratchFolder scratch_;
+    test::ScratchFolder scratch_;
     plat::ProgramValues saved_;
 };
 
 TEST_F(UnzipToFolderTest, DestinationFolders)
 {
-    const std::string program = scratch_ / "program/";
+    const std::string program = scratch_.Path() + "program/";
     struct Case {
         const char* destination;
         std::string folder;
@@ -87,26 +87,26 @@ TEST_F(UnzipToFolderTest, ExtractsMatchingEntriesAndSkipsBadOnes)
         {.name = "c.txt", .content = "E"},
         {.name = "empty/", .content = "", .externalAttributes = (040755u << 16) | 0x10},
     };
-    ASSERT_TRUE(WriteCraftedZip(scratch_ / "pack.zip", entries));
+    ASSERT_TRUE(WriteCraftedZip(scratch_.Path() + "pack.zip", entries));
 
-    UnzipToFolder(scratch_ / "pack.zip", " Data ", "*.png");
-    EXPECT_EQ(scratch_.Files(), (std::vector<std::string>{"pack.zip", "program/Data/a.png", "program/Data/sub/b.png"}));
-    EXPECT_EQ(ReadBytes(scratch_ / "program/Data/sub/b.png"), "C");
+    UnzipToFolder(scratch_.Path() + "pack.zip", " Data ", "*.png");
+    EXPECT_EQ(FilesBelow(scratch_.Path()), (std::vector<std::string>{"pack.zip", "program/Data/a.png", "program/Data/sub/b.png"}));
+    EXPECT_EQ(test::ReadFileText(scratch_.Path() + "program/Data/sub/b.png"), "C");
 
-    UnzipToFolder(scratch_ / "pack.zip", scratch_ / "all", "");
-    EXPECT_EQ(ReadBytes(scratch_ / "all/a.PNG"), "B");
-    EXPECT_EQ(ReadBytes(scratch_ / "all/c.txt"), "E");
-    EXPECT_TRUE(fs::is_directory(scratch_ / "all/empty"));
-    EXPECT_FALSE(fs::exists(scratch_ / "escape.png"));
+    UnzipToFolder(scratch_.Path() + "pack.zip", scratch_.Path() + "all", "");
+    EXPECT_EQ(test::ReadFileText(scratch_.Path() + "all/a.PNG"), "B");
+    EXPECT_EQ(test::ReadFileText(scratch_.Path() + "all/c.txt"), "E");
+    EXPECT_TRUE(fs::is_directory(scratch_.Path() + "all/empty"));
+    EXPECT_FALSE(fs::exists(scratch_.Path() + "escape.png"));
 }
 
 TEST_F(UnzipToFolderTest, UnreadableArchiveWritesNothing)
 {
-    WriteBytes(scratch_ / "broken.zip", "PK\x03\x04 but nothing else");
-    UnzipToFolder(scratch_ / "broken.zip", "out", "");
-    UnzipToFolder(scratch_ / "missing.zip", "out", "");
-    EXPECT_EQ(scratch_.Files(), std::vector<std::string>{"broken.zip"});
-    EXPECT_FALSE(fs::exists(scratch_ / "program/out"));
+    scratch_.Write("broken.zip", "PK\x03\x04 but nothing else");
+    UnzipToFolder(scratch_.Path() + "broken.zip", "out", "");
+    UnzipToFolder(scratch_.Path() + "missing.zip", "out", "");
+    EXPECT_EQ(FilesBelow(scratch_.Path()), std::vector<std::string>{"broken.zip"});
+    EXPECT_FALSE(fs::exists(scratch_.Path() + "program/out"));
 }
 
 }  // namespace

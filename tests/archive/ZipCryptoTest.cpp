@@ -38,11 +38,11 @@ SealedEntry FirstStoredEntry(const std::string& archive, std::size_t contentSize
 
 TEST(ZipCryptoTest, DeciphersWhatInfoZipEnciphered)
 {
-    ScratchFolder scratch;
+    test::ScratchFolder scratch;
     const std::string content = SampleText(3000);
-    WriteBytes(scratch / "plain.txt", content);
+    scratch.Write("plain.txt", content);
     ASSERT_TRUE(RunZip(scratch.Path(), "-0 -P 'pass word' sealed.zip plain.txt"));
-    SealedEntry entry = FirstStoredEntry(ReadBytes(scratch / "sealed.zip"), content.size());
+    SealedEntry entry = FirstStoredEntry(test::ReadFileText(scratch.Path() + "sealed.zip"), content.size());
     ASSERT_EQ(entry.data.size(), content.size());
 
     ZipCrypto right("pass word");
@@ -54,7 +54,7 @@ TEST(ZipCryptoTest, DeciphersWhatInfoZipEnciphered)
     EXPECT_EQ(plain, content);
 
     ZipCrypto wrong("pass worD");
-    std::string header = FirstStoredEntry(ReadBytes(scratch / "sealed.zip"), content.size()).header;
+    std::string header = FirstStoredEntry(test::ReadFileText(scratch.Path() + "sealed.zip"), content.size()).header;
     wrong.AcceptHeader(reinterpret_cast<std::uint8_t*>(header.data()), entry.checkByte);
     std::string garbled = entry.data;
     wrong.Decipher(reinterpret_cast<std::uint8_t*>(garbled.data()), garbled.size());
