@@ -1,0 +1,77 @@
+#include "plat/ui/App.h"
+
+#include <QApplication>
+#include <QFont>
+
+#include <cstdlib>
+
+#include "plat/ui/MessageLoop.h"
+#include "plat/ui/WindowImpl.h"
+
+namespace plat {
+
+namespace detail {
+void MakeDispatcher();
+}
+
+namespace {
+
+App* current = nullptr;
+QApplication* application = nullptr;
+
+// The faces the skin names, mapped to what Debian ships; Chinese falls back to the CJK font.
+void SetUpFonts() {
+    const QStringList sans{QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei")};
+    const QStringList cjk{QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")};
+    QFont::insertSubstitutions(QStringLiteral("Microsoft Sans Serif"), sans);
+    QFont::insertSubstitutions(QStringLiteral("MS Shell Dlg"), sans);
+    QFont::insertSubstitutions(QString::fromUtf8("宋体"), cjk);
+    QFont::insertSubstitutions(QStringLiteral("SimSun"), cjk);
+    QFont::insertSubstitutions(QString::fromUtf8("微软雅黑"), cjk);
+    QFont::insertSubstitutions(QStringLiteral("DejaVu Sans"), {QStringLiteral("WenQuanYi Micro Hei")});
+}
+
+}  // namespace
+
+void InitWindowSystem(int argc, char** argv) {
+    if (QCoreApplication::instance()) return;
+    // Without a display Qt would abort; draw offscreen instead.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    }
+    static int storedArgc = 1;
+    static char name[] = "talven";
+    static char* fallbackArgv[] = {name, nullptr};
+    static char** storedArgv = fallbackArgv;
+    if (argc > 0 && argv) {
+        storedArgc = argc;
+        storedArgv = argv;
+    }
+    application = new QApplication(storedArgc, storedArgv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    SetUpFonts();
+    detail::MakeDispatcher();
+}
+
+namespace detail {
+void EnsureApplication() { InitWindowSystem(); }
+}  // namespace detail
+
+App::App() { current = this; }
+
+App::~App() {
+    if (current == this) current = nullptr;
+}
+
+App* App::Current() { return current; }
+
+int App::Run(int argc, char** argv) {
+    InitWindowSystem(argc, argv);
+    if (InitInstance()) {
+        MessageLoop loop;
+        loop.Run();
+    }
+    return ExitInstance();
+}
+
+}  // namespace plat

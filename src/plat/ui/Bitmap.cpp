@@ -1,0 +1,84 @@
+#include "plat/ui/Bitmap.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+
+#include <cstring>
+
+namespace plat {
+
+namespace {
+// Pictures larger than this are refused rather than allocated.
+constexpr long long kMaxPixels = 64LL * 1024 * 1024;
+}
+
+Bitmap::Bitmap(int width, int height) {
+    if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxPixels) return;
+    width_ = width;
+    height_ = height;
+    bytes_.assign(static_cast<std::size_t>(width) * height * 4, 0);
+}
+
+std::uint32_t Bitmap::Pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    std::uint32_t v;
+    std::memcpy(&v, &bytes_[(static_cast<std::size_t>(y) * width_ + x) * 4], 4);
+    return v;
+}
+
+void Bitmap::SetPixel(int x, int y, std::uint32_t argb) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    std::memcpy(&bytes_[(static_cast<std::size_t>(y) * width_ + x) * 4], &argb, 4);
+}
+
+Bitmap Bitmap::FromStraightRgba(int width, int height, std::span<const std::uint8_t> rgba) {
+    Bitmap bitmap(width, height);
+    if (bitmap.IsNull() || rgba.size() < static_cast<std::size_t>(width) * height * 4) return Bitmap();
+    for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; ++i) {
+        const std::uint8_t* s = &rgba[i * 4];
+        std::uint8_t* d = &bitmap.bytes_[i * 4];
+        const unsigned a = s[3];
+        d[0] = static_cast<std::uint8_t>((s[2] * a + 127) / 255);
+        d[1] = static_cast<std::uint8_t>((s[1] * a + 127) / 255);
+        d[2] = static_cast<std::uint8_t>((s[0] * a + 127) / 255);
+        d[3] = static_cast<std::uint8_t>(a);
+    }
+    return bitmap;
+}
+
+Result<Bitmap> Bitmap::Decode(std::span<const std::uint8_t> bytes) {
+    QImage image;
+    if (bytes.empty() || !image.loadFromData(bytes.data(), static_cast<int>(bytes.size()))) {
+        return Result<Bitmap>::Failure("not a picture that can be decoded");
+    }
+    if (static_cast<long long>(image.width()) * image.height() > kMaxPixels) {
+        return Result<Bitmap>::Failure("picture too large");
+    }
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    Bitmap bitmap(image.width(), image.height());
+    for (int y = 0; y < image.height(); ++y) {
+        std::memcpy(bitmap.Bits() + static_cast<std::size_t>(y) * bitmap.Stride(), image.constScanLine(y),
+                    bitmap.Stride());
+    }
+    return bitmap;
+}
+
+Result<Bitmap> Bitmap::Load(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return Result<Bitmap>::Failure("cannot open " + path);
+    const QByteArray bytes = file.readAll();
+    return Decode({reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())});
+}
+
+Result<std::vector<std::uint8_t>> Bitmap::EncodePng() const {
+    if (IsNull()) return Result<std::vector<std::uint8_t>>::Failure("empty bitmap");
+    const QImage image(bytes_.data(), width_, height_, Stride(), QImage::Format_ARGB32_Premultiplied);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) return Result<std::vector<std::uint8_t>>::Failure("PNG encoding failed");
+    return std::vector<std::uint8_t>(png.begin(), png.end());
+}
+
+}  // namespace plat

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "plat/sys/Result.h"
+
+namespace plat {
+
+// A 32-bit picture, premultiplied B,G,R,A bytes, top-down rows of Width() * 4 bytes: a
+// Windows DIB section byte for byte.
+class Bitmap {
+public:
+    Bitmap() = default;
+    Bitmap(int width, int height);  // fully transparent
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    int Stride() const { return width_ * 4; }
+    bool IsNull() const { return width_ == 0 || height_ == 0; }
+    std::uint8_t* Bits() { return bytes_.data(); }
+    const std::uint8_t* Bits() const { return bytes_.data(); }
+
+    // 0xAARRGGBB as stored (premultiplied).
+    std::uint32_t Pixel(int x, int y) const;
+    void SetPixel(int x, int y, std::uint32_t argb);
+
+    // Straight (not premultiplied) R,G,B,A rows as image decoders give them.
+    static Bitmap FromStraightRgba(int width, int height, std::span<const std::uint8_t> rgba);
+    // Any picture format the platform decodes (PNG, BMP, JPEG).
+    static Result<Bitmap> Decode(std::span<const std::uint8_t> bytes);
+    static Result<Bitmap> Load(const std::string& path);
+    Result<std::vector<std::uint8_t>> EncodePng() const;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint8_t> bytes_;
+};
+
+}  // namespace plat

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QImage>
+#include <QPainter>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "plat/ui/DC.h"
+
+namespace plat::detail {
+
+// What a DC draws on: a live painter (a window's paint) of the given size.
+struct DCTarget {
+    QPainter* painter = nullptr;
+    QSize size;
+};
+
+}  // namespace plat::detail
+
+namespace plat {
+
+struct DC::Impl {
+    struct State {
+        COLORREF text = RGB(0, 0, 0);
+        COLORREF bk = RGB(255, 255, 255);
+        int bkMode = OPAQUE;
+        const Font* font = nullptr;
+        Point origin;
+        std::optional<QRect> clip;  // device coordinates
+    };
+
+    QPainter* painter = nullptr;
+    std::unique_ptr<QPainter> ownPainter;
+    std::unique_ptr<QImage> image;  // a memory DC's view of its bitmap
+    Bitmap* bitmap = nullptr;
+    QSize size;
+    State state;
+    std::vector<State> saved;
+
+    // Puts the DC's origin and clip on the painter before drawing.
+    QPainter& Prepare();
+    // Replaces the painter (a window's paint restarts after the Qt class painted).
+    void Retarget(QPainter* p) { painter = p; }
+};
+
+}  // namespace plat

@@ -1,0 +1,344 @@
+// Qt events become the messages a Windows program sees, in the same order.
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimerEvent>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include "plat/ui/Bitmap.h"
+#include "plat/ui/DC.h"
+#include "plat/ui/DCImpl.h"
+#include "plat/ui/WindowImpl.h"
+#include "plat/ui/WindowTable.h"
+
+namespace plat::detail {
+
+namespace {
+
+UINT VirtualKey(int key) {
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) return static_cast<UINT>(key);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return VK_F1 + static_cast<UINT>(key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab: return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Delete: return VK_DELETE;
+    default: return 0;
+    }
+}
+
+WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+    WPARAM keys = 0;
+    if (buttons & Qt::LeftButton) keys |= MK_LBUTTON;
+    if (buttons & Qt::RightButton) keys |= MK_RBUTTON;
+    if (modifiers & Qt::ShiftModifier) keys |= MK_SHIFT;
+    if (modifiers & Qt::ControlModifier) keys |= MK_CONTROL;
+    return keys;
+}
+
+}  // namespace
+
+WindowImpl* ImplOf(HWND hwnd) {
+    Window* w = LookupWindow(hwnd);
+    return w ? &w->Impl() : nullptr;
+}
+
+QWidget* WidgetOf(HWND hwnd) {
+    WindowImpl* impl = ImplOf(hwnd);
+    return impl ? impl->widget.data() : nullptr;
+}
+
+HWND HandleOfWidget(const QWidget* widget) {
+    for (; widget; widget = widget->parentWidget()) {
+        if (const auto* link = dynamic_cast<const BridgeLink*>(widget); link && link->impl_) {
+            return link->impl_->owner.GetSafeHwnd();
+        }
+    }
+    return 0;
+}
+
+void WindowImpl::NoteDefault(UINT message) {
+    if (dispatchDepth == translatedDepth && message == translatedMessage) reachedDefault = true;
+}
+
+std::optional<bool> WindowImpl::SendTranslated(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    const int savedDepth = translatedDepth;
+    const UINT savedMessage = translatedMessage;
+    const bool savedReached = reachedDefault;
+    translatedDepth = dispatchDepth + 1;
+    translatedMessage = message;
+    reachedDefault = false;
+    const std::weak_ptr<int> alive = life;
+    const LRESULT r = owner.Dispatch(message, wParam, lParam);
+    if (alive.expired()) return std::nullopt;
+    const bool reached = reachedDefault;
+    translatedDepth = savedDepth;
+    translatedMessage = savedMessage;
+    reachedDefault = savedReached;
+    if (result) *result = r;
+    return reached;
+}
+
+void WindowImpl::StartMove() {
+    QWidget* top = widget ? widget->window() : nullptr;
+    if (!top) return;
+    if (top->windowHandle() && top->windowHandle()->startSystemMove()) return;
+    // No window manager to do it: follow the mouse until the button is released.
+    manualMove = true;
+    manualMoveOffset = lastMouseGlobal - top->pos();
+}
+
+void WindowImpl::SyncGeometryFromWidget() {
+    if (!widget || widget->geometry() == lastGeometry) return;
+    const QRect old = lastGeometry;
+    lastGeometry = widget->geometry();
+    WINDOWPOS pos{owner.GetSafeHwnd(), 0, lastGeometry.x(), lastGeometry.y(), lastGeometry.width(),
+                  lastGeometry.height(), SWP_NOZORDER};
+    if (old.topLeft() == lastGeometry.topLeft()) pos.flags |= SWP_NOMOVE;
+    if (old.size() == lastGeometry.size()) pos.flags |= SWP_NOSIZE;
+    owner.Dispatch(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+}
+
+void WindowImpl::ApplyWidgetFlags() {
+    QWidget* w = widget;
+    if (!w) return;
+    Qt::WindowFlags flags = Qt::Widget;
+    if (!(style & WS_CHILD)) {
+        flags = Qt::Window;
+        if ((style & WS_CAPTION) != WS_CAPTION) flags |= Qt::FramelessWindowHint;
+        if (exStyle & WS_EX_TOOLWINDOW) flags |= Qt::Tool;
+        if (exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
+        if (exStyle & WS_EX_TRANSPARENT) flags |= Qt::WindowTransparentForInput;
+        if (exStyle & WS_EX_NOACTIVATE) flags |= Qt::WindowDoesNotAcceptFocus;
+    }
+    if (w->windowFlags() != flags) {
+        const bool visible = w->isVisible();
+        w->setWindowFlags(flags);
+        if (visible) w->show();
+    }
+    w->setAttribute(Qt::WA_TranslucentBackground, (exStyle & WS_EX_LAYERED) != 0);
+    w->setAttribute(Qt::WA_TransparentForMouseEvents, (exStyle & WS_EX_TRANSPARENT) != 0);
+    w->setMouseTracking(true);
+    if (!native) w->setFocusPolicy((style & WS_TABSTOP) || !(style & WS_CHILD) ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+std::optional<bool> WindowImpl::TranslateMouse(QMouseEvent* event, QPoint local) {
+    const QPoint global = event->globalPosition().toPoint();
+    lastMouseGlobal = global;
+    const HWND self = owner.GetSafeHwnd();
+
+    UINT message = WM_MOUSEMOVE;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        message = event->button() == Qt::RightButton ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
+        break;
+    case QEvent::MouseButtonRelease:
+        message = event->button() == Qt::RightButton ? WM_RBUTTONUP : WM_LBUTTONUP;
+        break;
+    case QEvent::MouseButtonDblClick:
+        message = event->button() == Qt::RightButton ? WM_RBUTTONDOWN
+                  : (classStyle & CS_DBLCLKS)         ? WM_LBUTTONDBLCLK
+                                                      : WM_LBUTTONDOWN;
+        break;
+    default:
+        break;
+    }
+    const WPARAM keys = MouseKeys(event->buttons(), event->modifiers());
+    event->accept();
+
+    if (manualMove) {
+        QWidget* top = widget->window();
+        if (message == WM_MOUSEMOVE) top->move(global - manualMoveOffset);
+        if (message == WM_LBUTTONUP) manualMove = false;
+        return true;
+    }
+
+    const HWND capture = GetCapture();
+    if (capture && capture != self) {
+        if (Window* target = LookupWindow(capture)) {
+            const Point p = target->ScreenToClient({global.x(), global.y()});
+            target->SendMessage(message, keys, MAKELPARAM(p.x, p.y));
+        }
+        return true;
+    }
+
+    const std::weak_ptr<int> alive = life;
+    if (capture != self) {
+        const LRESULT hit = owner.Dispatch(WM_NCHITTEST, 0, MAKELPARAM(global.x(), global.y()));
+        if (alive.expired()) return true;
+        if (hit == HTTRANSPARENT) {
+            event->ignore();
+            return false;
+        }
+        SetCursorTarget(widget);
+        owner.Dispatch(WM_SETCURSOR, self, MAKELPARAM(static_cast<int>(hit), static_cast<int>(message)));
+        if (alive.expired()) return true;
+        if (hit == HTCAPTION && message == WM_LBUTTONDOWN) {
+            owner.Dispatch(WM_NCLBUTTONDOWN, static_cast<WPARAM>(HTCAPTION), MAKELPARAM(global.x(), global.y()));
+            return true;
+        }
+        if (hit != HTCLIENT) return true;
+    }
+    const auto reached = SendTranslated(message, keys, MAKELPARAM(local.x(), local.y()));
+    if (!reached) return true;
+    return *reached ? std::nullopt : std::optional<bool>(true);
+}
+
+std::optional<bool> WindowImpl::TranslateWheel(QWheelEvent* event) {
+    const QPoint global = event->globalPosition().toPoint();
+    const WPARAM keys = MouseKeys(event->buttons(), event->modifiers());
+    const int delta = event->angleDelta().y();
+    const auto reached = SendTranslated(WM_MOUSEWHEEL, MAKEWPARAM(static_cast<unsigned>(keys), static_cast<unsigned>(delta)),
+                                        MAKELPARAM(global.x(), global.y()));
+    if (!reached) return true;
+    return *reached ? std::nullopt : std::optional<bool>(true);
+}
+
+std::optional<bool> WindowImpl::Paint(QPaintEvent* event) {
+    QPainter painter(widget);
+    DC dc(DCTarget{&painter, widget->size()});
+    const bool erase = eraseRequested || !invalidatedWithoutErase;
+    eraseRequested = invalidatedWithoutErase = false;
+    paintDC = &dc;
+    paintRect = Rect::FromSize(event->rect().x(), event->rect().y(), event->rect().width(), event->rect().height());
+    paintErase = erase;
+    QWidget* target = widget;
+    paintBase = [this, &painter, event, target] {
+        if (!native || !baseEvent) return;
+        painter.end();
+        baseEvent(event);
+        painter.begin(target);
+    };
+    const std::weak_ptr<int> alive = life;
+    owner.Dispatch(WM_NCPAINT, 1, 0);
+    if (!alive.expired() && erase) owner.Dispatch(WM_ERASEBKGND, dc.ToWParam(), 0);
+    if (!alive.expired()) SendTranslated(WM_PAINT, 0, 0);
+    if (alive.expired()) return true;
+    paintDC = nullptr;
+    paintBase = nullptr;
+    return true;
+}
+
+std::optional<bool> WindowImpl::Translate(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        return TranslateMouse(me, me->position().toPoint());
+    }
+    case QEvent::Wheel:
+        return TranslateWheel(static_cast<QWheelEvent*>(event));
+    case QEvent::Enter:
+        mouseInside = true;
+        return std::nullopt;
+    case QEvent::Leave:
+        mouseInside = false;
+        if (trackLeave) {
+            trackLeave = false;
+            if (!SendTranslated(WM_MOUSELEAVE, 0, 0)) return true;
+        }
+        return std::nullopt;
+    case QEvent::KeyPress: {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        const auto down = SendTranslated(WM_KEYDOWN, VirtualKey(ke->key()), 1);
+        if (!down) return true;
+        bool reached = *down;
+        for (const char32_t c : ke->text().toUcs4()) {
+            if (c < 0x20 && c != '\r' && c != '\b' && c != '\t' && c != 0x1B) continue;
+            const auto ch = SendTranslated(WM_CHAR, c, 1);
+            if (!ch) return true;
+            reached = reached && *ch;
+        }
+        if (reached) return std::nullopt;
+        ke->accept();
+        return true;
+    }
+    case QEvent::KeyRelease: {
+        const auto up = SendTranslated(WM_KEYUP, VirtualKey(static_cast<QKeyEvent*>(event)->key()), 1);
+        if (!up) return true;
+        return *up ? std::nullopt : std::optional<bool>(true);
+    }
+    case QEvent::FocusIn:
+        if (!SendTranslated(WM_SETFOCUS, 0, 0)) return true;
+        return std::nullopt;
+    case QEvent::FocusOut:
+        if (!SendTranslated(WM_KILLFOCUS, HandleOfWidget(QApplication::focusWidget()), 0)) return true;
+        return std::nullopt;
+    case QEvent::Timer: {
+        const int qtId = static_cast<QTimerEvent*>(event)->timerId();
+        for (const auto& [id, timer] : timers) {
+            if (timer == qtId) {
+                SendTranslated(WM_TIMER, id, 0);
+                return true;
+            }
+        }
+        return std::nullopt;
+    }
+    case QEvent::Close:
+        // The window decides: default processing of WM_CLOSE destroys it.
+        event->ignore();
+        SendTranslated(WM_CLOSE, 0, 0);
+        return true;
+    case QEvent::Paint:
+        return Paint(static_cast<QPaintEvent*>(event));
+    case QEvent::Move:
+    case QEvent::Resize:
+        SyncGeometryFromWidget();
+        return std::nullopt;
+    case QEvent::WindowStateChange: {
+        const bool minimized = widget->isMinimized();
+        if (minimized != ((style & WS_MINIMIZE) != 0)) {
+            style = minimized ? style | WS_MINIMIZE : style & ~WS_MINIMIZE;
+            const Rect c = owner.GetClientRect();
+            SendTranslated(WM_SIZE, minimized ? SIZE_MINIMIZED : SIZE_RESTORED,
+                           minimized ? 0 : MAKELPARAM(c.Width(), c.Height()));
+        }
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+}  // namespace plat::detail
+
+namespace plat {
+
+PaintDC::PaintDC(HWND hwnd) {
+    detail::WindowImpl* impl = detail::ImplOf(hwnd);
+    if (impl && impl->paintDC) {
+        dc_ = impl->paintDC;
+        rcPaint = impl->paintRect;
+        fErase = impl->paintErase;
+    } else {
+        scratchBitmap_ = std::make_unique<Bitmap>(1, 1);
+        scratch_ = std::make_unique<DC>(*scratchBitmap_);
+        dc_ = scratch_.get();
+    }
+    saved_ = dc_->SaveDC();
+    if (impl) dc_->SelectFont(impl->font);
+}
+
+PaintDC::~PaintDC() { dc_->RestoreDC(saved_); }
+
+}  // namespace plat

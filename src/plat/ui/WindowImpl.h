@@ -1,0 +1,124 @@
+#pragma once
+
+// Private to the window layer: the Qt side of a window.
+
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plat/ui/Region.h"
+#include "plat/ui/Window.h"
+
+namespace plat {
+class DC;
+}
+
+namespace plat::detail {
+
+struct WindowImpl {
+    explicit WindowImpl(Window& w) : owner(w) {}
+
+    Window& owner;
+    QPointer<QWidget> widget;
+    // The Qt class's own handling of an event, for default processing of native controls.
+    std::function<bool(QEvent*)> baseEvent;
+    bool native = false;  // the widget is a Qt control whose own behaviour is the default
+
+    std::uint32_t style = 0;
+    std::uint32_t exStyle = 0;
+    std::uint32_t classStyle = 0;
+    int id = 0;
+    HWND parent = 0;
+    std::string text;
+    const Font* font = nullptr;
+    std::vector<SubclassProc> subclasses;  // the last one runs first
+    CursorId classCursor = CursorId::Arrow;
+    std::optional<Region> region;
+    std::map<std::uintptr_t, int> timers;  // our id -> Qt timer id
+
+    // Translation state: which message made from the current Qt event reached default
+    // processing, so that the event is handed to the Qt class only then.
+    int dispatchDepth = 0;
+    int translatedDepth = -1;
+    UINT translatedMessage = 0;
+    bool reachedDefault = false;
+
+    // Painting.
+    bool eraseRequested = false;
+    bool invalidatedWithoutErase = false;
+    DC* paintDC = nullptr;
+    Rect paintRect;
+    bool paintErase = false;
+    std::function<void()> paintBase;  // runs the Qt class's painting in the middle of WM_PAINT
+
+    // Mouse.
+    bool mouseInside = false;
+    bool trackLeave = false;
+    bool manualMove = false;  // moving the window by hand when the system cannot
+    QPoint manualMoveOffset;
+    QPoint lastMouseGlobal;
+
+    bool destroying = false;
+    QRect lastGeometry;  // what we last set, to tell the window manager's changes apart
+    // Expires with the window object, so event code can tell whether it is still there.
+    std::shared_ptr<int> life = std::make_shared<int>(0);
+
+    // Sends a message made from a Qt event: whether it reached default processing, or
+    // nullopt when the window object went away meanwhile.
+    std::optional<bool> SendTranslated(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result = nullptr);
+    // Translates one Qt event: the value for event() to return, or nullopt to hand the
+    // event to the Qt class unchanged.
+    std::optional<bool> Translate(QEvent* event);
+    // Mouse events of a widget inside the control (a scroll area's viewport).
+    std::optional<bool> TranslateMouse(class QMouseEvent* event, QPoint local);
+    std::optional<bool> TranslateWheel(class QWheelEvent* event);
+    std::optional<bool> Paint(class QPaintEvent* event);
+    // Called by the generic class procedure for every message it receives.
+    void NoteDefault(UINT message);
+
+    void ApplyWidgetFlags();
+    void StartMove();
+    void SyncGeometryFromWidget();
+};
+
+WindowImpl* ImplOf(HWND hwnd);
+QWidget* WidgetOf(HWND hwnd);
+HWND HandleOfWidget(const QWidget* widget);  // the window a widget belongs to, or 0
+// The widget that SetCursor changes: the one the last mouse event was over.
+void SetCursorTarget(QWidget* widget);
+// Makes sure a QApplication exists (tests and tools that never make a plat::App).
+void EnsureApplication();
+
+// The link from a widget back to its window; cut when the window is destroyed.
+struct BridgeLink {
+    virtual ~BridgeLink() = default;
+    WindowImpl* impl_ = nullptr;
+};
+
+// A Qt widget class whose events are turned into the window's messages first.
+template <class Base>
+class Bridged : public Base, public BridgeLink {
+public:
+    template <class... Args>
+    explicit Bridged(WindowImpl* impl, Args&&... args) : Base(std::forward<Args>(args)...) {
+        impl_ = impl;
+        impl_->baseEvent = [this](QEvent* e) { return Base::event(e); };
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        if (impl_) {
+            if (auto handled = impl_->Translate(e)) return *handled;
+        }
+        return Base::event(e);
+    }
+};
+
+}  // namespace plat::detail
