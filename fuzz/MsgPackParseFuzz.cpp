@@ -1,0 +1,31 @@
+// Arbitrary payloads into CMsgPack::ParseFrom. The first byte chooses whether the rest is
+// taken as cipher text as it stands, or enciphered first so that the message parser sees
+// arbitrary plain text; the next 8 bytes are the key.
+#include <google/protobuf/wrappers.pb.h>
+
+#include <cstdint>
+#include <string>
+
+#include "ipc/DesCipher.h"
+#include "ipc/MsgPack.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 9)
+        return 0;
+    const bool encipher = data[0] & 1;
+    const std::string key(reinterpret_cast<const char*>(data + 1), 8);
+    data += 9;
+    size -= 9;
+    Common::CMsgPack packet(4);
+    if (encipher) {
+        const auto sealed = Common::CDesCipher::Encrypt(data, size, key);
+        packet.SetPayload(sealed.data(), sealed.size());
+    } else {
+        packet.SetPayload(data, size);
+    }
+    google::protobuf::StringValue message;
+    if (packet.ParseFrom(message, key) && packet.header.total_length > size)
+        __builtin_trap();
+    return 0;
+}
