@@ -8,7 +8,6 @@ ArchiveStream::ArchiveStream(plat::File file) : file_(std::move(file))
 {
     const std::int64_t size = file_.Size();
     size_ = size > 0 ? static_cast<std::uint64_t>(size) : 0;
-    file_.Seek(0);
 }
 
 ArchiveStream::ArchiveStream(const void* data, std::size_t size)
