@@ -3,12 +3,15 @@
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 
+#include <cstring>
 #include <memory>
 
 namespace Common {
 namespace {
 
 constexpr std::size_t kBlock = 8;
+// OpenSSL counts in int.
+constexpr std::size_t kMaxSize = 0x7fffffff - kBlock;
 
 // DES lives in OpenSSL's legacy provider. It is loaded into a library context of its own:
 // loading it into the default context would hide the default provider from everyone else.
@@ -57,7 +60,7 @@ bool Run(const std::uint8_t* in, std::size_t size, std::uint8_t* out, std::strin
          bool encrypt)
 {
     const EVP_CIPHER* cipher = DesCbc();
-    if (!cipher || key.size() < kBlock || size % kBlock != 0 || size > 0x7fffffffu)
+    if (!cipher || key.size() < kBlock || size % kBlock != 0 || size > kMaxSize + kBlock)
         return false;
     std::unique_ptr<EVP_CIPHER_CTX, ContextFree> context(EVP_CIPHER_CTX_new());
     const unsigned char iv[kBlock] = {};
@@ -79,10 +82,12 @@ bool Run(const std::uint8_t* in, std::size_t size, std::uint8_t* out, std::strin
 std::vector<std::uint8_t> CDesCipher::Encrypt(const std::uint8_t* data, std::size_t size,
                                               std::string_view key)
 {
+    if (size > kMaxSize)
+        return {};
     const std::size_t pad = kBlock - size % kBlock;
     std::vector<std::uint8_t> plain(size + pad, 0);
     if (size > 0)
-        std::copy(data, data + size, plain.begin());
+        std::memcpy(plain.data(), data, size);
     plain.back() = static_cast<std::uint8_t>(pad);
     std::vector<std::uint8_t> out(plain.size());
     if (!Run(plain.data(), plain.size(), out.data(), key, true))
