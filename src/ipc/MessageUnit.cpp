@@ -131,6 +131,12 @@ int CMessageUnit::Request(std::uint32_t destination, CMsgPack& request, CMsgPack
     return result;
 }
 
+std::size_t CMessageUnit::WaitingRequests() const
+{
+    std::shared_lock lock(waitersMutex_);
+    return waiters_.size();
+}
+
 void CMessageUnit::OnReceive(const std::uint8_t* data, std::size_t size,
                              std::unique_lock<std::mutex>* turn)
 {

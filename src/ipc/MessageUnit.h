@@ -79,6 +79,7 @@ public:
     const std::string& GetQueueName() const { return queue_->GetName(); }
     int GetLastError() const { return lastError_; }
     std::size_t PendingMessages() const { return reassembler_.PendingMessages(); }
+    std::size_t WaitingRequests() const;
 
     void StartReceiving();
 
@@ -107,7 +108,7 @@ private:
     CReassembler reassembler_;
     std::atomic<std::uint64_t> drops_ {0};
 
-    std::shared_mutex waitersMutex_;
+    mutable std::shared_mutex waitersMutex_;
     std::unordered_map<std::uint32_t, std::shared_ptr<CNoticeRecv>> waiters_;
     std::uint32_t waiterNumber_ = 0;
 

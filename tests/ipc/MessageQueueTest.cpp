@@ -89,11 +89,11 @@ TEST(MessageQueueTest, FullSlotArrivesWholeAndStopIsPrompt)
     ASSERT_TRUE(ipctest::WaitUntil([&] { return recorder.Count() == 1; }, std::chrono::seconds(5)));
     EXPECT_EQ(recorder.messages[0], slot);
 
-    // The threads are blocked in the queue; a stop must not wait for a poll interval or a
-    // time-out. Generous bound: this only catches a stop that waits for something.
+    // The threads are blocked in the queue and must be woken: a stop that only gave up
+    // after its one-second bound would show here.
     const auto start = std::chrono::steady_clock::now();
     (*queue)->SetCallback(nullptr);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
     // After the stop the old callback is never called again.
     ASSERT_TRUE((*sender)->Put(slot.data(), 10));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

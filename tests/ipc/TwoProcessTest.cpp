@@ -84,9 +84,9 @@ TEST_F(TwoProcessTest, LateAnswerIsDropped)
 
 TEST_F(TwoProcessTest, PeerDeathReleasesEveryWaiterAndRemovesTheDestination)
 {
-    constexpr int kWaiters = 3;
+    constexpr std::size_t kWaiters = 3;
     std::vector<std::future<std::pair<int, milliseconds>>> waiters;
-    for (int i = 0; i < kWaiters; ++i) {
+    for (std::size_t i = 0; i < kWaiters; ++i) {
         waiters.push_back(std::async(std::launch::async, [this] {
             const auto start = std::chrono::steady_clock::now();
             CMsgPack answer;
@@ -95,8 +95,9 @@ TEST_F(TwoProcessTest, PeerDeathReleasesEveryWaiterAndRemovesTheDestination)
                                             std::chrono::steady_clock::now() - start));
         }));
     }
-    // Give the requests time to be on their way before the peer goes.
-    std::this_thread::sleep_for(milliseconds(200));
+    // The requests are queued before the message that ends the peer.
+    ASSERT_TRUE(ipctest::WaitUntil([this] { return client_->WaitingRequests() == kWaiters; },
+                                   std::chrono::seconds(5)));
     CMsgPack quit(ipctest::kQuit);
     ASSERT_EQ(client_->SendServer(quit), IPC_OK);
     for (auto& waiter : waiters) {
