@@ -8,6 +8,9 @@
 #include "plat/ui/MessageLoop.h"
 #include "plat/ui/WindowImpl.h"
 
+// fontconfig keeps caches for the life of the process; they are not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace plat {
 
 namespace detail {

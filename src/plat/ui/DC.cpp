@@ -302,8 +302,14 @@ void DC::DrawBitmap(const Rect& target, const Bitmap& bitmap, const Rect& source
     if (bitmap.IsNull() || target.IsEmpty() || sourceRect.IsEmpty()) return;
     QImage image(bitmap.Bits(), bitmap.Width(), bitmap.Height(), bitmap.Stride(),
                  QImage::Format_ARGB32_Premultiplied);
-    // Without per-pixel alpha the source counts as opaque.
-    if (blend.AlphaFormat != AC_SRC_ALPHA) image = image.convertToFormat(QImage::Format_RGB32);
+    if (blend.AlphaFormat != AC_SRC_ALPHA) {
+        // Without per-pixel alpha the source's bytes count as opaque colours.
+        image = image.copy();
+        for (int y = 0; y < image.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) row[x] |= 0xFF000000u;
+        }
+    }
     QPainter& p = impl_->Prepare();
     p.setOpacity(blend.SourceConstantAlpha / 255.0);
     p.drawImage(ToQRect(target), image, ToQRect(sourceRect));

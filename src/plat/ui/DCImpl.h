@@ -31,9 +31,9 @@ struct DC::Impl {
         std::optional<QRect> clip;  // device coordinates
     };
 
-    QPainter* painter = nullptr;
+    std::unique_ptr<QImage> image;  // a memory DC's view of its bitmap; outlives its painter
     std::unique_ptr<QPainter> ownPainter;
-    std::unique_ptr<QImage> image;  // a memory DC's view of its bitmap
+    QPainter* painter = nullptr;
     Bitmap* bitmap = nullptr;
     QSize size;
     State state;

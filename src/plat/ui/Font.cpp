@@ -24,7 +24,17 @@ QFont MakeQFont(const FontSpec& spec) {
         // A cell height: choose the em size whose ascent plus descent gives that height.
         font.setPixelSize(height);
         const int cell = QFontMetrics(font).height();
-        if (cell > 0 && cell != height) font.setPixelSize(std::max(1, height * height / cell));
+        if (cell > 0 && cell != height) {
+            const int estimate = std::max(1, height * height / cell);
+            int best = estimate;
+            int bestError = 1 << 20;
+            for (int size = std::max(1, estimate - 2); size <= estimate + 2; ++size) {
+                font.setPixelSize(size);
+                const int error = std::abs(QFontMetrics(font).height() - height);
+                if (error < bestError) best = size, bestError = error;
+            }
+            font.setPixelSize(best);
+        }
     }
     return font;
 }

@@ -126,6 +126,7 @@ void Window::FinishDestroy() {
     impl_->widget = nullptr;
     impl_->baseEvent = nullptr;
     impl_->destroying = false;
+    PostNcDestroy();
 }
 
 LRESULT Window::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -277,6 +278,11 @@ LRESULT Window::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 bool Window::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return plat::PostMessage(hwnd_, message, wParam, lParam);
+}
+
+LRESULT Window::NotifyParent(UINT code) {
+    return plat::SendMessage(impl_->parent, WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(impl_->id), code),
+                             static_cast<LPARAM>(hwnd_));
 }
 
 HWND Window::GetParent() const { return hwnd_ ? impl_->parent : 0; }

@@ -119,6 +119,10 @@ protected:
     virtual LRESULT ClassProc(UINT message, WPARAM wParam, LPARAM lParam);
     // Makes the widget of this window class; plain windows get a plain one.
     virtual void CreateWidget();
+    // WM_COMMAND with this window's id and `code` to the parent (control notifications).
+    LRESULT NotifyParent(UINT code);
+    // Runs once the window has gone (after WM_NCDESTROY), whatever the handlers did.
+    virtual void PostNcDestroy() {}
 
 private:
     friend struct detail::WindowImpl;
