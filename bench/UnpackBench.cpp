@@ -1,5 +1,5 @@
 // Unpacking a package with 200 MB of archives, against copying the package's bytes with cp.
-// Run from a Release build: unpack_bench [megabytes] [rounds]
+// Run from a Release build: unpack_bench [megabytes] [rounds] [stored|mixed]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,14 +23,15 @@ int Run(const std::string& command)
     return std::system(command.c_str());
 }
 
-// Files of `total` bytes in all: half random (stored by zip), half text (deflated).
-void MakeContent(const fs::path& folder, std::size_t total, std::mt19937& random)
+// Files of `total` bytes in all: random bytes (which zip stores) and, when `mixed`, every
+// second file text (which zip deflates).
+void MakeContent(const fs::path& folder, std::size_t total, bool mixed, std::mt19937& random)
 {
     fs::create_directories(folder);
     constexpr std::size_t kFileSize = 8u << 20;
     std::vector<char> bytes(kFileSize);
     for (std::size_t i = 0; i * kFileSize < total; ++i) {
-        if (i % 2 == 0) {
+        if (!mixed || i % 2 == 0) {
             for (auto& b : bytes)
                 b = static_cast<char>(random());
         } else {
@@ -75,6 +76,7 @@ int main(int argc, char** argv)
 {
     const std::size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 200;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+    const bool mixed = argc > 3 && std::string(argv[3]) == "mixed";
     const fs::path work = fs::temp_directory_path() / ("talven-unpack-bench-" + std::to_string(std::random_device{}()));
     fs::create_directories(work);
     std::mt19937 random(42);
@@ -85,7 +87,7 @@ int main(int argc, char** argv)
         std::size_t bytes;
     } archives[] = {{"plugins", total / 2}, {"window", total / 4}, {"runner", total / 4}};
     for (const auto& archive : archives) {
-        MakeContent(work / "src" / archive.name, archive.bytes, random);
+        MakeContent(work / "src" / archive.name, archive.bytes, mixed, random);
         Run("cd '" + (work / "src" / archive.name).string() + "' && zip -qr '" + (work / archive.name).string() +
             ".zip' .");
     }

@@ -5,6 +5,7 @@
 
 #include "app/PackageStream.h"
 #include "app/UserVarRelocation.h"
+#include "archive/ArchiveReader.h"
 #include "archive/UnzipToFolder.h"
 #include "plat/sys/FileAttributes.h"
 #include "plat/sys/Folders.h"
@@ -111,23 +112,20 @@ void CMacroList::UnpackPackage()
 void CMacroList::ExtractArchives(PackageStream& stream)
 {
     const std::string runnerFolder = environment_.appDataFolder + "Talven/";
-    const struct {
-        const char* archiveName;
-        std::string destination;
-    } archives[] = {
-        {"plugin.zip", runnerFolder + "plugin"},
-        {"talven.zip", environment_.tempFolder},
-        {"Runner.zip", runnerFolder},
-    };
-    for (const auto& archive : archives) {
-        const std::string path = environment_.tempFolder + archive.archiveName;
-        const bool intact = ExtractPackageEntry(stream, path);
-        if (plat::FileExists(path)) {
-            UnzipToFolder(path, archive.destination, "");
-            plat::DeleteFile(path);
-        }
-        if (!intact)
+    // Plug-ins, window files, runner.
+    const std::string destinations[] = {runnerFolder + "plugin", environment_.tempFolder, runnerFolder};
+    // Each archive is read where it lies in the package, unmasked on the fly: no copy of it
+    // is written to the temporary folder first.
+    for (const auto& destination : destinations) {
+        const std::int64_t start = stream.Position() + 4;
+        std::uint32_t length = 0;
+        const EntryStatus status = stream.SkipEntry(length);
+        if (status == EntryStatus::kTruncated)
             return;
+        ArchiveReader reader;
+        if (status == EntryStatus::kWritten &&
+            reader.OpenPart(stream.Path(), static_cast<std::uint64_t>(start), length, kPackageMask) == kArchiveOk)
+            UnzipToFolder(reader, destination, "");
     }
 }
 

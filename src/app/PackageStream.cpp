@@ -25,11 +25,11 @@ plat::Result<PackageStream> PackageStream::Open(const std::string& path, std::in
     const std::int64_t size = file->Size();
     if (size < 0 || offset > size || !file->Seek(offset))
         return plat::Result<PackageStream>::Failure(path + ": the package offset lies beyond the file");
-    return PackageStream(std::move(*file), offset, size);
+    return PackageStream(path, std::move(*file), offset, size);
 }
 
-PackageStream::PackageStream(plat::File file, std::int64_t offset, std::int64_t size)
-    : file_(std::move(file)), position_(offset), size_(size)
+PackageStream::PackageStream(std::string path, plat::File file, std::int64_t offset, std::int64_t size)
+    : path_(std::move(path)), file_(std::move(file)), position_(offset), size_(size)
 {
 }
 

@@ -31,13 +31,17 @@ public:
     // Reads past the next entry; `length` gets its length.
     EntryStatus SkipEntry(std::uint32_t& length);
 
+    std::int64_t Position() const { return position_; }
     std::int64_t Remaining() const { return size_ - position_; }
+    // The file the package is read from.
+    const std::string& Path() const { return path_; }
 
 private:
-    PackageStream(plat::File file, std::int64_t offset, std::int64_t size);
+    PackageStream(std::string path, plat::File file, std::int64_t offset, std::int64_t size);
     // Reads an entry's length and checks that its content lies within the file.
     EntryStatus ReadLength(std::uint32_t& length);
 
+    std::string path_;
     plat::File file_;
     std::int64_t position_ = 0;
     std::int64_t size_ = 0;

@@ -233,6 +233,21 @@ std::uint32_t ArchiveReader::Open(const std::string& path, std::string_view pass
     return state_->Finish(state_->Attach(std::make_unique<ArchiveStream>(std::move(*file)), password));
 }
 
+std::uint32_t ArchiveReader::OpenPart(const std::string& path, std::uint64_t offset, std::uint64_t size,
+                                      std::uint8_t mask, std::string_view password)
+{
+    if (state_->IsOpen())
+        return state_->Finish(kArchiveAlreadyOpen);
+    auto file = plat::File::OpenRead(path);
+    if (!file)
+        return state_->Finish(kArchiveCannotOpenFile);
+    const auto fileSize = static_cast<std::uint64_t>(std::max<std::int64_t>(file->Size(), 0));
+    if (offset > fileSize || size > fileSize - offset)
+        return state_->Finish(kArchiveCorrupt);
+    return state_->Finish(
+        state_->Attach(std::make_unique<ArchiveStream>(std::move(*file), offset, size, mask), password));
+}
+
 std::uint32_t ArchiveReader::OpenMemory(const void* data, std::size_t size, std::string_view password)
 {
     if (state_->IsOpen())

@@ -38,6 +38,10 @@ public:
     std::uint32_t Open(const std::string& path, std::string_view password = {});
     // The bytes must outlive the reader.
     std::uint32_t OpenMemory(const void* data, std::size_t size, std::string_view password = {});
+    // Reads an archive that lies inside a larger file: `size` bytes from `offset` on, each
+    // stored XOR-ed with `mask` (0 for none). A part that does not fit the file is corrupt.
+    std::uint32_t OpenPart(const std::string& path, std::uint64_t offset, std::uint64_t size, std::uint8_t mask,
+                           std::string_view password = {});
     // Reads from an open file descriptor, which must be positionable (not a pipe). The reader
     // works on its own duplicate, which shares the file position with `fd`.
     std::uint32_t OpenHandle(int fd, std::string_view password = {});

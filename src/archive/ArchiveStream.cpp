@@ -10,32 +10,43 @@ ArchiveStream::ArchiveStream(plat::File file) : file_(std::move(file))
     size_ = size > 0 ? static_cast<std::uint64_t>(size) : 0;
 }
 
+ArchiveStream::ArchiveStream(plat::File file, std::uint64_t offset, std::uint64_t size, std::uint8_t mask)
+    : file_(std::move(file)), base_(offset), mask_(mask), size_(size)
+{
+}
+
 ArchiveStream::ArchiveStream(const void* data, std::size_t size)
     : data_(static_cast<const std::uint8_t*>(data)), size_(size)
 {
 }
 
-std::size_t ArchiveStream::Read(void* buffer, std::size_t size)
+std::size_t ArchiveStream::ReadAt(std::uint64_t offset, void* buffer, std::size_t size)
 {
-    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - std::min(position_, size_)));
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - std::min(offset, size_)));
     if (count == 0)
         return 0;
     if (data_) {
-        std::memcpy(buffer, data_ + position_, count);
-        position_ += count;
+        std::memcpy(buffer, data_ + offset, count);
         return count;
     }
-    if (!file_.Seek(static_cast<std::int64_t>(position_))) {
-        readFailed_ = true;
-        return 0;
-    }
-    const std::int64_t got = file_.ReadFull(buffer, count);
+    const std::int64_t got = file_.ReadAt(static_cast<std::int64_t>(base_ + offset), buffer, count);
     if (got < 0) {
         readFailed_ = true;
         return 0;
     }
-    position_ += static_cast<std::uint64_t>(got);
+    if (mask_ != 0) {
+        auto* bytes = static_cast<std::uint8_t*>(buffer);
+        for (std::int64_t i = 0; i < got; ++i)
+            bytes[i] ^= mask_;
+    }
     return static_cast<std::size_t>(got);
+}
+
+std::size_t ArchiveStream::Read(void* buffer, std::size_t size)
+{
+    const std::size_t got = ReadAt(position_, buffer, size);
+    position_ += got;
+    return got;
 }
 
 bool ArchiveStream::Seek(std::uint64_t offset, int origin)

@@ -12,6 +12,8 @@
 class ArchiveStream {
 public:
     explicit ArchiveStream(plat::File file);
+    // `size` bytes of `file` from `offset` on, each stored XOR-ed with `mask` (0: plain).
+    ArchiveStream(plat::File file, std::uint64_t offset, std::uint64_t size, std::uint8_t mask);
     // The bytes must outlive the stream.
     ArchiveStream(const void* data, std::size_t size);
     ArchiveStream(const ArchiveStream&) = delete;
@@ -21,6 +23,8 @@ public:
     zlib_filefunc64_def Callbacks();
 
     bool ReadFailed() const { return readFailed_; }
+    // Reads up to `size` bytes at `offset`, straight from the file or the memory block.
+    std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t size);
 
 private:
     std::size_t Read(void* buffer, std::size_t size);
@@ -35,6 +39,8 @@ private:
     static int ErrorCallback(voidpf opaque, voidpf stream);
 
     plat::File file_;
+    std::uint64_t base_ = 0;
+    std::uint8_t mask_ = 0;
     const std::uint8_t* data_ = nullptr;
     std::uint64_t size_ = 0;
     std::uint64_t position_ = 0;

@@ -14,7 +14,7 @@ constexpr std::uint32_t kFlagDataDescriptor = 0x08;
 
 }  // namespace
 
-EntryStream::EntryStream(unzFile archive, const ArchiveStream& source)
+EntryStream::EntryStream(unzFile archive, ArchiveStream& source)
     : archive_(archive), source_(source)
 {
 }
@@ -36,6 +36,7 @@ std::uint32_t EntryStream::Open(const unz_file_info64& info, std::string_view pa
     if (unzOpenCurrentFile2(archive_, &method, nullptr, 1) != UNZ_OK)
         return source_.ReadFailed() ? kArchiveReadFailed : kArchiveCorrupt;
     open_ = true;
+    rawPosition_ = unzGetCurrentFileZStreamPos64(archive_);
     deflated_ = info.compression_method == kDeflated;
     rawRemaining_ = info.compressed_size;
     expectedSize_ = info.uncompressed_size;
@@ -75,9 +76,9 @@ std::uint32_t EntryStream::ReadRaw(std::uint8_t* buffer, std::size_t size)
 {
     if (size > rawRemaining_)
         return DataFault();
-    const int got = unzReadCurrentFile(archive_, buffer, static_cast<unsigned>(size));
-    if (got < 0 || static_cast<std::size_t>(got) != size)
+    if (source_.ReadAt(rawPosition_, buffer, size) != size)
         return DataFault();
+    rawPosition_ += size;
     rawRemaining_ -= size;
     if (crypto_)
         crypto_->Decipher(buffer, size);

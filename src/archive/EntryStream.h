@@ -13,13 +13,15 @@
 #include "archive/ZipCrypto.h"
 
 // The inflated bytes of the archive's current entry. Every entry takes the same way: raw
-// bytes from minizip, deciphered when the entry has a password, inflated or copied, and
+// bytes read in large blocks straight from the source (minizip finds where they start),
+// deciphered when the entry has a password, inflated or copied, and
 // checked against the directory's size and CRC at the end.
 class EntryStream {
 public:
-    static constexpr std::size_t kChunkSize = 16384;
+    // What one read of an extraction asks for; larger pieces mean fewer system calls.
+    static constexpr std::size_t kChunkSize = 256 * 1024;
 
-    EntryStream(unzFile archive, const ArchiveStream& source);
+    EntryStream(unzFile archive, ArchiveStream& source);
     ~EntryStream();
     EntryStream(const EntryStream&) = delete;
     EntryStream& operator=(const EntryStream&) = delete;
@@ -38,17 +40,18 @@ private:
     std::uint32_t DataFault() const;
 
     unzFile archive_;
-    const ArchiveStream& source_;
+    ArchiveStream& source_;
     bool open_ = false;
     bool deflated_ = false;
     bool inflating_ = false;
     bool streamEnd_ = false;
     std::optional<ZipCrypto> crypto_;
+    std::uint64_t rawPosition_ = 0;
     std::uint64_t rawRemaining_ = 0;
     std::uint64_t expectedSize_ = 0;
     std::uint32_t expectedCrc_ = 0;
     std::uint64_t total_ = 0;
     std::uint32_t crc_ = 0;
     z_stream inflater_{};
-    std::array<std::uint8_t, kChunkSize> input_{};
+    std::array<std::uint8_t, 64 * 1024> input_{};
 };

@@ -41,8 +41,12 @@ std::string DestinationFolder(std::string_view destination)
 void UnzipToFolder(const std::string& archivePath, const std::string& destination, const std::string& pattern)
 {
     ArchiveReader reader;
-    if (reader.Open(archivePath) != kArchiveOk)
-        return;
+    if (reader.Open(archivePath) == kArchiveOk)
+        UnzipToFolder(reader, destination, pattern);
+}
+
+void UnzipToFolder(ArchiveReader& reader, const std::string& destination, const std::string& pattern)
+{
     const std::string folder = DestinationFolder(destination);
     plat::CreateFolders(folder);
     reader.SetBaseFolder(folder);

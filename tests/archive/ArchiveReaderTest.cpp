@@ -76,7 +76,7 @@ protected:
     const std::string big_ = SampleText(100000);
 };
 
-enum class Source { kFile, kMemory, kHandle };
+enum class Source { kFile, kMemory, kHandle, kMaskedPart };
 
 class ArchiveSourceTest : public ArchiveReaderTest, public ::testing::WithParamInterface<Source> {};
 
@@ -86,8 +86,14 @@ TEST_P(ArchiveSourceTest, ListsFindsAndStreamsEntries)
     const std::string bytes = test::ReadFileText(path);
     auto file = plat::File::OpenRead(path);
     ASSERT_TRUE(file);
+    // The archive inside a larger file, every byte XOR-ed, as a package carries it.
+    std::string masked = bytes;
+    for (char& c : masked)
+        c = static_cast<char>(c ^ 0x5A);
+    const std::string container = scratch_.Write("container", "head" + masked + "tail");
     ArchiveReader reader;
     switch (GetParam()) {
+    case Source::kMaskedPart: ASSERT_EQ(reader.OpenPart(container, 4, bytes.size(), 0x5A), kArchiveOk); break;
     case Source::kFile: ASSERT_EQ(reader.Open(path), kArchiveOk); break;
     case Source::kMemory: ASSERT_EQ(reader.OpenMemory(bytes.data(), bytes.size()), kArchiveOk); break;
     case Source::kHandle: ASSERT_EQ(reader.OpenHandle(file->Handle()), kArchiveOk); break;
@@ -109,7 +115,18 @@ TEST_P(ArchiveSourceTest, ListsFindsAndStreamsEntries)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, ArchiveSourceTest,
-                         ::testing::Values(Source::kFile, Source::kMemory, Source::kHandle));
+                         ::testing::Values(Source::kFile, Source::kMemory, Source::kHandle, Source::kMaskedPart));
+
+TEST_F(ArchiveReaderTest, PartBeyondTheFileIsCorrupt)
+{
+    const std::string path = MakeArchive("plain.zip");
+    const auto size = static_cast<std::uint64_t>(fs::file_size(path));
+    ArchiveReader reader;
+    EXPECT_EQ(reader.OpenPart(path, 1, size, 0), kArchiveCorrupt);
+    EXPECT_EQ(reader.OpenPart(path, size + 1, 0, 0), kArchiveCorrupt);
+    EXPECT_EQ(reader.OpenPart(scratch_.Path() + "missing", 0, 1, 0), kArchiveCannotOpenFile);
+    EXPECT_EQ(reader.OpenPart(path, 0, size, 0), kArchiveOk);
+}
 
 TEST_F(ArchiveReaderTest, StreamsThroughATinyBufferAndRestartsOnAnotherIndex)
 {

@@ -16,11 +16,16 @@ std::string Hex(std::uint32_t code)
 
 plat::Result<std::vector<ArchiveEntryInfo>> CheckArchive(const std::string& path)
 {
-    using Failure = plat::Result<std::vector<ArchiveEntryInfo>>;
     ArchiveReader reader;
     if (const auto code = reader.Open(path); code != kArchiveOk)
-        return Failure::Failure(path + " is not a readable zip archive (code " + Hex(code) + ")");
+        return plat::Result<std::vector<ArchiveEntryInfo>>::Failure(path + " is not a readable zip archive (code " +
+                                                                   Hex(code) + ")");
+    return CheckArchive(reader, path);
+}
 
+plat::Result<std::vector<ArchiveEntryInfo>> CheckArchive(ArchiveReader& reader, const std::string& path)
+{
+    using Failure = plat::Result<std::vector<ArchiveEntryInfo>>;
     ArchiveEntryInfo count;
     if (const auto code = reader.GetEntry(-1, count); code != kArchiveOk)
         return Failure::Failure(path + ": cannot read the archive's directory (code " + Hex(code) + ")");

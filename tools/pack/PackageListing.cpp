@@ -5,8 +5,6 @@
 #include "ArchiveCheck.h"
 #include "ElfSection.h"
 #include "app/PackageStream.h"
-#include "plat/sys/FileAttributes.h"
-#include "plat/sys/Folders.h"
 #include "plat/sys/PackageOffset.h"
 
 namespace {
@@ -39,32 +37,29 @@ plat::Result<std::int32_t> ReadPackageOffset(const std::string& path)
     return static_cast<std::int32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24);
 }
 
-Status EntryDamage(EntryStatus status, const std::string& what)
+Status Truncated(const std::string& what)
 {
-    if (status == EntryStatus::kTruncated)
-        return Status::Failure("the package is truncated in " + what);
-    return Status::Failure("cannot unpack " + what + " for checking");
+    return Status::Failure("the package is truncated in " + what);
 }
 
-// Unpacks an archive entry to a private temporary file and lists it.
+// Reads an archive entry where it lies in the package and lists it.
 Status ListArchiveEntry(PackageStream& stream, const std::string& what, std::ostream& out)
 {
-    auto scratch = plat::MakeTempFile(plat::TempFolder(), "lst");
-    if (!scratch)
-        return Status::Failure(scratch.Error());
-    const EntryStatus status = stream.ExtractEntry(*scratch);
+    const std::int64_t start = stream.Position() + 4;
+    std::uint32_t length = 0;
+    const EntryStatus status = stream.SkipEntry(length);
     if (status == EntryStatus::kEmpty) {
         out << what << ": empty\n";
         return {};
     }
-    if (status != EntryStatus::kWritten) {
-        plat::DeleteFile(*scratch);
-        return EntryDamage(status, what);
-    }
-    auto entries = CheckArchive(*scratch);
-    plat::DeleteFile(*scratch);
+    if (status == EntryStatus::kTruncated)
+        return Truncated(what);
+    ArchiveReader reader;
+    if (reader.OpenPart(stream.Path(), static_cast<std::uint64_t>(start), length, kPackageMask) != kArchiveOk)
+        return Status::Failure(what + ": not a readable zip archive");
+    auto entries = CheckArchive(reader, what);
     if (!entries)
-        return Status::Failure(what + ": " + entries.Error());
+        return Status::Failure(entries.Error());
     std::uint64_t total = 0;
     for (const auto& entry : *entries)
         total += entry.uncompressedSize;
@@ -94,13 +89,13 @@ Status ListPackage(const std::string& path, std::ostream& out)
     out << "package at offset " << *offset << ", " << macroCount << " macro(s)\n";
 
     std::uint32_t length = 0;
-    if (const auto status = stream.SkipEntry(length); status == EntryStatus::kTruncated)
-        return EntryDamage(status, "the configuration");
+    if (stream.SkipEntry(length) == EntryStatus::kTruncated)
+        return Truncated("the configuration");
     out << "configuration: " << Size(length) << "\n";
     for (std::uint32_t i = 1; i <= macroCount; ++i) {
         const std::string what = "macro " + std::to_string(i);
         if (const auto status = stream.SkipEntry(length); status == EntryStatus::kTruncated)
-            return EntryDamage(status, what);
+            return Truncated(what);
         out << what << ": " << Size(length) << "\n";
     }
     for (const char* what : {"plug-ins", "window files", "runner"}) {

@@ -75,6 +75,23 @@ std::int64_t File::ReadFull(void* buffer, std::size_t size)
     return static_cast<std::int64_t>(total);
 }
 
+std::int64_t File::ReadAt(std::int64_t offset, void* buffer, std::size_t size)
+{
+    std::size_t total = 0;
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    while (total < size) {
+        const ssize_t got = ::pread(fd_, bytes + total, size - total, offset + static_cast<std::int64_t>(total));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        total += static_cast<std::size_t>(got);
+    }
+    return static_cast<std::int64_t>(total);
+}
+
 bool File::WriteAll(const void* data, std::size_t size)
 {
     const auto* bytes = static_cast<const unsigned char*>(data);

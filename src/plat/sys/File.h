@@ -29,6 +29,8 @@ public:
     std::int64_t Read(void* buffer, std::size_t size);
     // Reads exactly `size` bytes unless the file ends first; returns the count read or -1.
     std::int64_t ReadFull(void* buffer, std::size_t size);
+    // Reads up to `size` bytes at `offset` without moving the file position; -1 on an error.
+    std::int64_t ReadAt(std::int64_t offset, void* buffer, std::size_t size);
     bool WriteAll(const void* data, std::size_t size);
     bool Seek(std::int64_t offset);
     std::int64_t Position() const;
