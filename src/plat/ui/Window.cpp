@@ -398,7 +398,8 @@ bool Window::IsIconic() const { return hwnd_ && (impl_->style & WS_MINIMIZE); }
 
 void Window::SetForegroundWindow() {
     if (!impl_->widget) return;
-    impl_->widget->raise();
+    // The offscreen platform has no stacking of its own and says so on every raise.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) impl_->widget->raise();
     impl_->widget->activateWindow();
 }
 
