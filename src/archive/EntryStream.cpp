@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include <libdeflate.h>
+
 #include "archive/ArchiveReader.h"
 
 namespace {
@@ -41,7 +43,7 @@ std::uint32_t EntryStream::Open(const unz_file_info64& info, std::string_view pa
     rawRemaining_ = info.compressed_size;
     expectedSize_ = info.uncompressed_size;
     expectedCrc_ = static_cast<std::uint32_t>(info.crc);
-    crc_ = crc32(0, nullptr, 0);
+    crc_ = 0;
 
     if (encrypted) {
         if (password.empty() || rawRemaining_ < ZipCrypto::kHeaderSize)
@@ -102,7 +104,8 @@ std::uint32_t EntryStream::Read(void* buffer, std::size_t size, std::size_t& del
     // Never more than the directory promised, whatever the data says.
     if (total_ > expectedSize_)
         return DataFault();
-    crc_ = static_cast<std::uint32_t>(crc32(crc_, out, static_cast<uInt>(produced)));
+    // libdeflate's CRC uses the processor's carry-less multiply: several times zlib's speed.
+    crc_ = libdeflate_crc32(crc_, out, produced);
     delivered = produced;
     return kArchiveOk;
 }
