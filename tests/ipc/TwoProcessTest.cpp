@@ -106,7 +106,9 @@ TEST_F(TwoProcessTest, PeerDeathReleasesEveryWaiterAndRemovesTheDestination)
         // Released by the death, well before the 3000 ms time-out.
         EXPECT_LT(waited, milliseconds(2500));
     }
-    EXPECT_EQ(errorCode_, IPC_ERR_PEER_EXIT);
+    // The callback comes on the watch thread, after the waiters are released.
+    EXPECT_TRUE(ipctest::WaitUntil([this] { return errorCode_ == IPC_ERR_PEER_EXIT; },
+                                   std::chrono::seconds(5)));
     EXPECT_EQ(peer_->Join(std::chrono::seconds(5)), 0);
 
     CMsgPack answer;
