@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "../tests/ipc/IpcTestSupport.h"
@@ -194,27 +195,38 @@ struct UnitPair {
     }
 };
 
-template <typename F>
-Latency Measure(F roundTrip)
+// The two sides are measured in alternating blocks, so that both see the same load from
+// the rest of the machine.
+template <typename F, typename G>
+std::pair<Latency, Latency> MeasureBoth(F unitTrip, G bareTrip)
 {
-    std::vector<double> micros;
-    for (int i = 0; i < kRoundTrips + 100; ++i) {
-        const auto start = Clock::now();
-        roundTrip();
-        if (i >= 100)  // warm-up
-            micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    constexpr int kBlock = 100;
+    std::vector<double> unitMicros;
+    std::vector<double> bareMicros;
+    auto run = [](auto& trip, std::vector<double>* micros) {
+        for (int i = 0; i < kBlock; ++i) {
+            const auto start = Clock::now();
+            trip();
+            if (micros)
+                micros->push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        }
+    };
+    run(unitTrip, nullptr);  // warm-up
+    run(bareTrip, nullptr);
+    for (int block = 0; block < kRoundTrips / kBlock; ++block) {
+        run(unitTrip, &unitMicros);
+        run(bareTrip, &bareMicros);
     }
-    return {Percentile(micros, 0.5), Percentile(micros, 0.99)};
+    return {{Percentile(unitMicros, 0.5), Percentile(unitMicros, 0.99)},
+            {Percentile(bareMicros, 0.5), Percentile(bareMicros, 0.99)}};
 }
 
 template <typename F>
-double MiBPerSecond(F sendOne)
+double Seconds(F work)
 {
     const auto start = Clock::now();
-    for (int i = 0; i < kLargeMessages; ++i)
-        sendOne();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    return kLargeMessages * (static_cast<double>(kLargePayload) / (1 << 20)) / seconds;
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 int RunAll()
@@ -223,33 +235,36 @@ int RunAll()
     const std::vector<std::uint8_t> large(kLargePayload, 0x17);
     std::vector<char> buffer(Common::kQueueMessageSize);
 
-    Latency bare;
-    double bareMiB = 0;
-    {
-        BareQueues queues;
-        const std::vector<char> request(kSmallPayload + Common::kPackHeaderSize, 1);
-        bare = Measure([&] { queues.RoundTrip(request.data(), request.size(), buffer); });
-        const std::vector<char> slot(Common::kQueueMessageSize, 2);
-        bareMiB = MiBPerSecond([&] {
-            for (std::size_t sent = 0; sent + Common::kQueueMessageSize <= kLargePayload;
-                 sent += Common::kQueueMessageSize)
-                queues.requests.send(slot.data(), slot.size(), 0);
-            queues.RoundTrip(slot.data(), 100, buffer);
-        });
-    }
-
     Latency unit;
-    double unitMiB = 0;
+    Latency bare;
+    double unitSeconds = 0;
+    double bareSeconds = 0;
     double unitIdle = 0;
     {
+        BareQueues queues;
         UnitPair pair;
-        unit = Measure([&] {
-            if (!pair.Request(kEcho, small))
-                std::fprintf(stderr, "bench: request failed\n");
-        });
-        unitMiB = MiBPerSecond([&] { pair.Request(kSink, large); });
+        const std::vector<char> request(kSmallPayload + Common::kPackHeaderSize, 1);
+        std::tie(unit, bare) = MeasureBoth(
+            [&] {
+                if (!pair.Request(kEcho, small))
+                    std::fprintf(stderr, "bench: request failed\n");
+            },
+            [&] { queues.RoundTrip(request.data(), request.size(), buffer); });
+
+        const std::vector<char> slot(Common::kQueueMessageSize, 2);
+        for (int i = 0; i < kLargeMessages; ++i) {
+            unitSeconds += Seconds([&] { pair.Request(kSink, large); });
+            bareSeconds += Seconds([&] {
+                for (std::size_t sent = 0; sent + Common::kQueueMessageSize <= kLargePayload;
+                     sent += Common::kQueueMessageSize)
+                    queues.requests.send(slot.data(), slot.size(), 0);
+                queues.RoundTrip(slot.data(), 100, buffer);
+            });
+        }
         unitIdle = WakeUpsPerSecond(pair.peer->Pid());
     }
+    const double unitMiB = kLargeMessages / unitSeconds;
+    const double bareMiB = kLargeMessages / bareSeconds;
 
     double pollingIdle = 0;
     {
