@@ -320,6 +320,34 @@ std::optional<bool> WindowImpl::Translate(QEvent* event) {
     }
 }
 
+ViewportFilter::ViewportFilter(QWidget* control, QWidget* part) : QObject(part), control_(control) {
+    part->installEventFilter(this);
+    part->setMouseTracking(true);
+}
+
+bool ViewportFilter::eventFilter(QObject* watched, QEvent* event) {
+    auto* link = dynamic_cast<BridgeLink*>(control_.data());
+    if (!link || !link->impl_) return false;
+    auto* part = static_cast<QWidget*>(watched);
+    std::optional<bool> r;
+    switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        r = link->impl_->TranslateMouse(me, part->mapTo(control_, me->position().toPoint()));
+        break;
+    }
+    case QEvent::Wheel:
+        r = link->impl_->TranslateWheel(static_cast<QWheelEvent*>(event));
+        break;
+    default:
+        return false;
+    }
+    return r.value_or(false);
+}
+
 }  // namespace plat::detail
 
 namespace plat {

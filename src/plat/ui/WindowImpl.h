@@ -121,4 +121,15 @@ protected:
     }
 };
 
+// Hands the mouse events of a part inside a control (a scroll area's viewport) to the
+// control's window, so that they become its messages too.
+class ViewportFilter : public QObject {
+public:
+    ViewportFilter(QWidget* control, QWidget* part);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QWidget> control_;
+};
+
 }  // namespace plat::detail
