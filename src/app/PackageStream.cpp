@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "archive/ByteMask.h"
 #include "plat/sys/FileAttributes.h"
 
 namespace {
@@ -13,8 +14,7 @@ constexpr std::size_t kBlockSize = 1 << 20;
 
 void TogglePackageMask(std::uint8_t* bytes, std::size_t size)
 {
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] ^= kPackageMask;
+    ApplyByteMask(bytes, size, kPackageMask);
 }
 
 plat::Result<PackageStream> PackageStream::Open(const std::string& path, std::int64_t offset)

@@ -1,5 +1,7 @@
 #include "archive/ArchiveStream.h"
 
+#include "archive/ByteMask.h"
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -34,11 +36,8 @@ std::size_t ArchiveStream::ReadAt(std::uint64_t offset, void* buffer, std::size_
         readFailed_ = true;
         return 0;
     }
-    if (mask_ != 0) {
-        auto* bytes = static_cast<std::uint8_t*>(buffer);
-        for (std::int64_t i = 0; i < got; ++i)
-            bytes[i] ^= mask_;
-    }
+    if (mask_ != 0)
+        ApplyByteMask(static_cast<std::uint8_t*>(buffer), static_cast<std::size_t>(got), mask_);
     return static_cast<std::size_t>(got);
 }
 
