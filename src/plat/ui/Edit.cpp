@@ -148,7 +148,7 @@ LRESULT Edit::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return line && line->echoMode() == QLineEdit::Password ? '*' : 0;
     case EM_SETSEL: {
         // (0, -1) selects everything; a start of -1 removes the selection.
-        const auto length = static_cast<std::intptr_t>(QString::fromStdString(WidgetText()).size());
+        const auto length = static_cast<std::intptr_t>(line ? line->text().size() : multi ? multi->toPlainText().size() : 0);
         const auto start = static_cast<std::intptr_t>(wParam);
         const auto end = static_cast<std::intptr_t>(lParam);
         const int from = static_cast<int>(start < 0 ? length : std::min(start, length));
