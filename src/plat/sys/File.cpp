@@ -60,27 +60,15 @@ std::int64_t File::Read(void* buffer, std::size_t size)
     }
 }
 
-std::int64_t File::ReadFull(void* buffer, std::size_t size)
-{
-    std::size_t total = 0;
-    auto* bytes = static_cast<unsigned char*>(buffer);
-    while (total < size) {
-        const std::int64_t got = Read(bytes + total, size - total);
-        if (got < 0)
-            return -1;
-        if (got == 0)
-            break;
-        total += static_cast<std::size_t>(got);
-    }
-    return static_cast<std::int64_t>(total);
-}
+namespace {
 
-std::int64_t File::ReadAt(std::int64_t offset, void* buffer, std::size_t size)
+// Repeats `readSome(done)` until `size` bytes are in or the file ends; -1 on an error.
+template <typename ReadSome>
+std::int64_t ReadUntilFull(std::size_t size, ReadSome readSome)
 {
     std::size_t total = 0;
-    auto* bytes = static_cast<unsigned char*>(buffer);
     while (total < size) {
-        const ssize_t got = ::pread(fd_, bytes + total, size - total, offset + static_cast<std::int64_t>(total));
+        const ssize_t got = readSome(total);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -90,6 +78,22 @@ std::int64_t File::ReadAt(std::int64_t offset, void* buffer, std::size_t size)
         total += static_cast<std::size_t>(got);
     }
     return static_cast<std::int64_t>(total);
+}
+
+}  // namespace
+
+std::int64_t File::ReadFull(void* buffer, std::size_t size)
+{
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    return ReadUntilFull(size, [&](std::size_t done) { return ::read(fd_, bytes + done, size - done); });
+}
+
+std::int64_t File::ReadAt(std::int64_t offset, void* buffer, std::size_t size)
+{
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    return ReadUntilFull(size, [&](std::size_t done) {
+        return ::pread(fd_, bytes + done, size - done, offset + static_cast<std::int64_t>(done));
+    });
 }
 
 bool File::WriteAll(const void* data, std::size_t size)
