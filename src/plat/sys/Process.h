@@ -1,0 +1,59 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plat/sys/Result.h"
+
+namespace plat {
+
+// Splits a Windows-style command line into arguments by the Windows rules: blanks and tabs
+// separate arguments outside quotes; 2n backslashes before a quote give n backslashes and
+// the quote opens or closes quoting; 2n+1 give n backslashes and a literal quote; "" inside
+// quotes is a literal quote; other backslashes are literal.
+std::vector<std::string> SplitCommandLine(const std::string& commandLine);
+
+// Quotes one argument so that SplitCommandLine gives it back unchanged.
+std::string QuoteArgument(const std::string& argument);
+
+// A child process. Dropping the object neither waits for nor ends the child.
+class Process {
+public:
+    static constexpr std::chrono::milliseconds kInfinite {-1};
+
+    // Starts `program` with argv[0] = program and the arguments split from `commandLine`,
+    // in `workingFolder` (the current folder when empty). The child inherits no descriptor
+    // beyond standard input, output and error.
+    static Result<Process> Spawn(const std::string& program, const std::string& commandLine,
+                                 const std::string& workingFolder = {});
+    static Result<Process> Spawn(const std::string& program,
+                                 const std::vector<std::string>& arguments,
+                                 const std::string& workingFolder = {});
+
+    // Ids of the running processes of this user whose executable is exactly `path`.
+    static std::vector<int> FindByExecutable(const std::string& path);
+    // Ends process `pid` at once (SIGKILL): a stuck process gets no say.
+    static bool Terminate(int pid);
+
+    Process(Process&& other) noexcept;
+    Process& operator=(Process&& other) noexcept;
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+    ~Process() = default;
+
+    int Id() const { return pid_; }
+    // The exit code once the child has ended (128 + the signal number when a signal ended
+    // it); empty when it still runs after `timeout` or cannot be waited for.
+    std::optional<int> Wait(std::chrono::milliseconds timeout = kInfinite);
+    bool Terminate();
+
+private:
+    explicit Process(int pid) : pid_(pid) {}
+
+    int pid_ = -1;
+    std::optional<int> exitCode_;
+};
+
+}  // namespace plat
