@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "plat/sys/File.h"
+
 namespace VornMacro {
 
 namespace {
@@ -94,6 +96,24 @@ plat::Result<std::string> Decode(std::string_view bytes)
     if (Crc32(text) != GetUInt32(bytes, 12))
         return TextResult::Failure("damaged encoded macro: checksum mismatch");
     return text;
+}
+
+plat::Result<std::string> ReadMacroFile(const std::string& path)
+{
+    // Deflate never grows data by more than a few bytes per 16 KiB block.
+    constexpr std::int64_t kMaxFileSize = kHeaderSize + kMaxTextSize + kMaxTextSize / 1024 + 64;
+    auto file = plat::File::OpenRead(path);
+    if (!file)
+        return TextResult::Failure(file.Error());
+    const std::int64_t size = file->Size();
+    if (size < 0)
+        return TextResult::Failure("cannot read " + path);
+    if (size > kMaxFileSize)
+        return TextResult::Failure(path + " is too large for a macro");
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (file->ReadFull(bytes.data(), bytes.size()) != size)
+        return TextResult::Failure("cannot read " + path);
+    return bytes;
 }
 
 }  // namespace VornMacro

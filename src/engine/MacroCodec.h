@@ -31,4 +31,8 @@ plat::Result<std::string> Encode(std::string_view text);
 // The text, or why the bytes are not a sound encoded macro.
 plat::Result<std::string> Decode(std::string_view bytes);
 
+// The bytes of a macro file, plain or encoded; a file that cannot hold a macro of at most
+// kMaxTextSize bytes in either form is refused unread.
+plat::Result<std::string> ReadMacroFile(const std::string& path);
+
 }  // namespace VornMacro

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/MacroCodec.h"
 #include "support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
@@ -83,8 +84,12 @@ TEST(PackTest, PackedProgramUnpacksEverythingByteForByte)
     const std::string configuration = ValueAfter(run.output, "configuration: ");
     ASSERT_EQ(fs::path(configuration).parent_path(), fs::path(temp).parent_path()) << run.output;
     EXPECT_EQ(test::ReadFileText(configuration), test::ReadFileText(kPackage + "config.ini"));
-    EXPECT_EQ(test::ReadFileText(ValueAfter(run.output, "macro 1: ")), "macro one\n");
-    EXPECT_EQ(test::ReadFileText(ValueAfter(run.output, "macro 2: ")), "macro two\n");
+    // Packaged macros travel encoded.
+    for (const auto& [label, text] : {std::pair{"macro 1: ", "macro one\n"}, std::pair{"macro 2: ", "macro two\n"}}) {
+        const auto decoded = VornMacro::Decode(test::ReadFileText(ValueAfter(run.output, label)));
+        ASSERT_TRUE(decoded) << decoded.Error();
+        EXPECT_EQ(*decoded, text);
+    }
     EXPECT_EQ(ValueAfter(run.output, "package file name: "), "demopack");
     EXPECT_EQ(ValueAfter(run.output, "stop-all hotkey: "), "0x0002007a");
 
@@ -133,6 +138,7 @@ TEST(PackTest, BadInputGivesAClearErrorAndNoOutput)
     const std::string output = scratch.Folder("out") + "demo";
     const std::string notZip = scratch.Write("not.zip", "this is no archive");
     const std::string existing = scratch.Write("existing", "keep me");
+    const std::string damagedMacro = scratch.Write("damaged.mvmc", std::string("MVMC\1\0\0\0\5\0\0\0\0\0\0\0junk", 20));
     const struct {
         const char* what;
         std::string command;
@@ -140,6 +146,7 @@ TEST(PackTest, BadInputGivesAClearErrorAndNoOutput)
     } cases[] = {
         {"missing configuration", PackCommand(output) + " --config /nonexistent/config.ini", "does not exist"},
         {"missing macro", PackCommand(output) + " --macro /nonexistent/m.txt", "does not exist"},
+        {"damaged encoded macro", PackCommand(output) + " --macro " + test::Quoted(damagedMacro), "damaged encoded macro"},
         {"unreadable archive", PackCommand(output) + " --runner " + test::Quoted(notZip), "not a readable zip"},
         {"host without the section", PackCommand(output) + " --host /bin/true", "has no section .talven.pkg"},
         {"host that is no executable", PackCommand(output) + " --host " + test::Quoted(notZip), "not an ELF"},

@@ -9,6 +9,7 @@
 #include "ElfSection.h"
 #include "ZipFolder.h"
 #include "app/PackageStream.h"
+#include "engine/MacroCodec.h"
 #include "plat/sys/File.h"
 #include "plat/sys/Folders.h"
 #include "plat/sys/PackageOffset.h"
@@ -123,6 +124,31 @@ plat::Result<std::string> PrepareArchive(const std::string& input, const std::st
     return input;
 }
 
+// The host hands every packaged macro to the engine as an encoded one, so a plain macro is
+// encoded into the work folder; an encoded one is checked and taken as it is.
+plat::Result<std::string> PrepareMacro(const std::string& input, std::size_t index, const WorkFolder& work)
+{
+    using Failure = plat::Result<std::string>;
+    auto bytes = VornMacro::ReadMacroFile(input);
+    if (!bytes)
+        return Failure::Failure("the macro " + input + ": " + bytes.Error());
+    if (VornMacro::IsEncoded(*bytes)) {
+        if (auto decoded = VornMacro::Decode(*bytes); !decoded)
+            return Failure::Failure("the macro " + input + ": " + decoded.Error());
+        return input;
+    }
+    auto encoded = VornMacro::Encode(*bytes);
+    if (!encoded)
+        return Failure::Failure("the macro " + input + ": " + encoded.Error());
+    if (work.Path().empty())
+        return Failure::Failure("cannot make a private work folder");
+    const std::string path = work.Path() + "macro" + std::to_string(index) + ".mvmc";
+    auto file = plat::File::Create(path, 0600);
+    if (!file || !file->WriteAll(encoded->data(), encoded->size()) || !file->Close())
+        return Failure::Failure("cannot write the encoded macro " + path);
+    return path;
+}
+
 Status CopyBytes(plat::File& from, std::int64_t count, plat::File& to, bool mask, const std::string& what)
 {
     std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min<std::int64_t>(kBlockSize, count)));
@@ -209,6 +235,14 @@ Status BuildPackage(const PackRequest& request)
         archives.push_back(*prepared);
     }
 
+    std::vector<std::string> macros;
+    for (const std::string& macro : request.macros) {
+        auto prepared = PrepareMacro(macro, macros.size(), work);
+        if (!prepared)
+            return Status::Failure(prepared.Error());
+        macros.push_back(*prepared);
+    }
+
     auto host = plat::File::OpenRead(request.host);
     if (!host)
         return Status::Failure(host.Error());
@@ -226,7 +260,7 @@ Status BuildPackage(const PackRequest& request)
         return copied;
 
     std::vector<std::string> entries{request.configuration};
-    entries.insert(entries.end(), request.macros.begin(), request.macros.end());
+    entries.insert(entries.end(), macros.begin(), macros.end());
     entries.insert(entries.end(), archives.begin(), archives.end());
     if (auto written = WriteUInt32(out, static_cast<std::uint32_t>(request.macros.size())); !written)
         return written;
