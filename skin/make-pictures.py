@@ -1,0 +1,250 @@
+#!/usr/bin/env python3
+"""Draws the skin's pictures and writes them as PNG files beside this script.
+
+Only the standard library is used: shapes are sampled 4 x 4 times per pixel for smooth
+edges, composed with straight alpha and written through zlib. Run it again after changing
+a picture; the PNGs are committed with it.
+"""
+import math
+import os
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SAMPLES = 4
+
+WHITE = (255, 255, 255)
+GREEN = (38, 170, 94)
+GREEN_DARK = (22, 132, 71)
+BLUE = (10, 142, 216)
+BLUE_DARK = (0, 106, 180)
+GREY_LINE = (150, 150, 150)
+GREY_SOFT = (210, 214, 212)
+RED = (222, 48, 52)
+
+
+class Canvas:
+    def __init__(self, width, height):
+        self.width = width
+        self.height = height
+        self.pixels = [[0.0, 0.0, 0.0, 0.0] for _ in range(width * height)]
+
+    def fill(self, inside, color, alpha=1.0, box=None):
+        """Paints colour over every pixel in proportion to how much of it `inside` covers."""
+        x0, y0, x1, y1 = box if box else (0, 0, self.width, self.height)
+        x0, y0 = max(0, int(x0) - 1), max(0, int(y0) - 1)
+        x1, y1 = min(self.width, int(math.ceil(x1)) + 1), min(self.height, int(math.ceil(y1)) + 1)
+        step = 1.0 / SAMPLES
+        for y in range(y0, y1):
+            for x in range(x0, x1):
+                hits = 0
+                for sy in range(SAMPLES):
+                    for sx in range(SAMPLES):
+                        if inside(x + (sx + 0.5) * step, y + (sy + 0.5) * step):
+                            hits += 1
+                if hits:
+                    self.blend(x, y, color, alpha * hits / (SAMPLES * SAMPLES))
+
+    def blend(self, x, y, color, alpha):
+        p = self.pixels[y * self.width + x]
+        out = alpha + p[3] * (1 - alpha)
+        if out <= 0:
+            return
+        for i in range(3):
+            p[i] = (color[i] * alpha + p[i] * p[3] * (1 - alpha)) / out
+        p[3] = out
+
+    def save(self, name):
+        rows = bytearray()
+        for y in range(self.height):
+            rows.append(0)
+            for x in range(self.width):
+                r, g, b, a = self.pixels[y * self.width + x]
+                rows += bytes((round(r), round(g), round(b), round(a * 255)))
+        def chunk(kind, data):
+            body = kind + data
+            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 6, 0, 0, 0)
+        png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
+        with open(os.path.join(HERE, name), "wb") as f:
+            f.write(png)
+
+
+def rounded_rect(left, top, right, bottom, radius):
+    def inside(x, y):
+        if not (left <= x <= right and top <= y <= bottom):
+            return False
+        cx = min(max(x, left + radius), right - radius)
+        cy = min(max(y, top + radius), bottom - radius)
+        return (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius
+    return inside
+
+
+def circle(cx, cy, r):
+    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+
+def ring(cx, cy, outer, inner):
+    return lambda x, y: inner * inner < (x - cx) ** 2 + (y - cy) ** 2 <= outer * outer
+
+
+def stroke(points, width):
+    """A polyline of the given width with round ends and joints."""
+    half = width / 2.0
+    segments = list(zip(points, points[1:]))
+    def inside(x, y):
+        for (ax, ay), (bx, by) in segments:
+            dx, dy = bx - ax, by - ay
+            t = 0.0 if dx == dy == 0 else max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
+            if (x - ax - t * dx) ** 2 + (y - ay - t * dy) ** 2 <= half * half:
+                return True
+        return False
+    return inside
+
+
+def polygon(points):
+    def inside(x, y):
+        result = False
+        j = len(points) - 1
+        for i in range(len(points)):
+            xi, yi = points[i]
+            xj, yj = points[j]
+            if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
+                result = not result
+            j = i
+        return result
+    return inside
+
+
+def vertical_gradient(canvas, box, top_color, bottom_color):
+    x0, y0, x1, y1 = box
+    for y in range(y0, y1):
+        t = (y - y0) / max(1, y1 - y0 - 1)
+        color = tuple(top_color[i] + (bottom_color[i] - top_color[i]) * t for i in range(3))
+        for x in range(x0, x1):
+            canvas.blend(x, y, color, 1.0)
+
+
+# Caption buttons: a white glyph on the window's blue; the state shows as a soft plate.
+CAPTION_W, CAPTION_H = 30, 29
+
+
+def caption_glyph(kind, dx, dy):
+    cx, cy = CAPTION_W / 2 + dx, CAPTION_H / 2 + dy
+    if kind == "Min":
+        return [stroke([(cx - 5, cy + 1), (cx + 5, cy + 1)], 1.6)]
+    if kind == "Close":
+        return [stroke([(cx - 4.5, cy - 4.5), (cx + 4.5, cy + 4.5)], 1.6),
+                stroke([(cx + 4.5, cy - 4.5), (cx - 4.5, cy + 4.5)], 1.6)]
+    if kind == "Set":
+        shapes = [ring(cx, cy, 5.2, 2.2)]
+        for i in range(6):
+            a = i * math.pi / 3
+            shapes.append(stroke([(cx + 4.5 * math.cos(a), cy + 4.5 * math.sin(a)),
+                                  (cx + 6.6 * math.cos(a), cy + 6.6 * math.sin(a))], 2.4))
+        return shapes
+    if kind == "About":
+        return [ring(cx, cy, 7, 5.6), circle(cx, cy - 3.3, 1.1), stroke([(cx, cy - 0.6), (cx, cy + 3.8)], 1.7)]
+    raise ValueError(kind)
+
+
+def caption_button(kind, state):
+    c = Canvas(CAPTION_W, CAPTION_H)
+    plate = rounded_rect(1, 1, CAPTION_W - 1, CAPTION_H - 1, 3)
+    glyph_alpha, shift = 1.0, 0
+    if state == "Over":
+        c.fill(plate, RED if kind == "Close" else WHITE, 0.95 if kind == "Close" else 0.22)
+    elif state == "Down":
+        c.fill(plate, (160, 30, 34) if kind == "Close" else BLUE_DARK, 0.95 if kind == "Close" else 0.85)
+        shift = 1
+    elif state == "Disable":
+        glyph_alpha = 0.4
+    for shape in caption_glyph(kind, shift * 0.5, shift * 0.5):
+        c.fill(shape, WHITE, glyph_alpha)
+    c.save("%sBtn_%s.png" % (kind, state))
+
+
+# Check and radio strips: eight 16 x 16 frames, unchecked normal, hover, pressed,
+# disabled, then the same four checked.
+BOX = 16
+FRAME_STYLES = {
+    "normal": dict(border=GREY_LINE, fill=WHITE, mark=GREEN),
+    "hover": dict(border=GREEN, fill=WHITE, mark=GREEN),
+    "pressed": dict(border=GREEN_DARK, fill=(226, 240, 231), mark=GREEN_DARK),
+    "disabled": dict(border=(200, 200, 200), fill=(240, 240, 240), mark=(175, 175, 175)),
+}
+
+
+def strip(name, draw_frame):
+    c = Canvas(BOX * 8, BOX)
+    for checked in (False, True):
+        for i, state in enumerate(("normal", "hover", "pressed", "disabled")):
+            draw_frame(c, (4 if checked else 0) * BOX + i * BOX, FRAME_STYLES[state], checked)
+    c.save(name)
+
+
+def radio_frame(c, x, style, checked):
+    cx, cy = x + BOX / 2, BOX / 2
+    c.fill(circle(cx, cy, 7.0), style["border"])
+    c.fill(circle(cx, cy, 6.0), style["fill"])
+    if checked:
+        c.fill(circle(cx, cy, 3.4), style["mark"])
+
+
+def check_frame(c, x, style, checked):
+    c.fill(rounded_rect(x + 1, 1, x + BOX - 1, BOX - 1, 2.5), style["border"])
+    c.fill(rounded_rect(x + 2, 2, x + BOX - 2, BOX - 2, 1.8), style["fill"])
+    if checked:
+        c.fill(stroke([(x + 4.2, 8.3), (x + 7.0, 11.0), (x + 11.8, 5.2)], 2.0), style["mark"])
+
+
+# Slider: the channel left and right of the thumb, and the thumb.
+def slider():
+    width, height = 250, 6
+    for name, color in (("SliderCtrl_Left.png", GREEN), ("SliderCtrl_Right.png", GREY_SOFT)):
+        c = Canvas(width, height)
+        c.fill(rounded_rect(0, 1, width, height - 1, 2), color)
+        c.save(name)
+    c = Canvas(10, 10)
+    c.fill(circle(5, 5, 5), GREEN_DARK)
+    c.fill(circle(5, 5, 3.8), WHITE)
+    c.fill(circle(5, 5, 1.6), GREEN)
+    c.save("SliderCtrl_Thumb.png")
+
+
+# The settings page: a light panel under the caption with the two groups marked.
+def setup_background():
+    width, height = 548, 272
+    c = Canvas(width, height)
+    vertical_gradient(c, (0, 0, width, height), (252, 253, 252), (244, 247, 245))
+    vertical_gradient(c, (0, 0, width, 4), (214, 228, 220), (248, 250, 249))
+    for left in (16, 201):
+        c.fill(rounded_rect(left, 17, left + 3, 31, 1.2), GREEN)
+    c.fill(lambda x, y: 196 <= x < 197 and 18 <= y < 206, (226, 231, 228))
+    c.fill(lambda x, y: 12 <= x < width - 12 and 216 <= y < 217, (222, 228, 224))
+    c.fill(lambda x, y: 217 <= y, (237, 241, 239))
+    c.save("SetupBg.png")
+
+
+# The program's logo at the left of the caption: a play sign on a light tile.
+def logo():
+    c = Canvas(24, 24)
+    c.fill(rounded_rect(1, 1, 23, 23, 5), WHITE)
+    c.fill(polygon([(9, 6.5), (9, 17.5), (18, 12)]), BLUE)
+    c.fill(circle(6, 18, 2.2), GREEN)
+    c.save("Talven_logo.png")
+
+
+def main():
+    for kind in ("Min", "Close", "Set", "About"):
+        for state in ("Normal", "Over", "Down", "Disable"):
+            caption_button(kind, state)
+    strip("RadioBox.png", radio_frame)
+    strip("CheckBox.png", check_frame)
+    slider()
+    setup_background()
+    logo()
+
+
+if __name__ == "__main__":
+    main()
