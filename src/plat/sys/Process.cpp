@@ -145,6 +145,7 @@ Result<Process> Process::Spawn(const std::string& program,
     const int rc = ::posix_spawn(&pid, program.c_str(), &spawnActions.actions, nullptr,
                                  argv.data(), environ);
     if (rc != 0) {
+        errno = rc;
         return Result<Process>::Failure("cannot start " + program + ": " + std::strerror(rc) +
                                         " [errno=" + std::to_string(rc) + "]");
     }

@@ -25,7 +25,7 @@ public:
 
     // Starts `program` with argv[0] = program and the arguments split from `commandLine`,
     // in `workingFolder` (the current folder when empty). The child inherits no descriptor
-    // beyond standard input, output and error.
+    // beyond standard input, output and error. On failure errno holds the system's reason.
     static Result<Process> Spawn(const std::string& program, const std::string& commandLine,
                                  const std::string& workingFolder = {});
     static Result<Process> Spawn(const std::string& program,

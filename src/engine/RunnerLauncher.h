@@ -1,0 +1,67 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "plat/sys/NamedLock.h"
+
+namespace VornClient {
+
+// Starts the runner engine and waits until it is ready, or finds it running; ends a stuck
+// one before the start-up's second attempt.
+class CRunnerLauncher {
+public:
+    static constexpr std::uint32_t kHostId = 9;
+    static constexpr int kInstanceVersion = 1;
+    static constexpr const char* kHostVersion = "0.0.1.18607";
+    static constexpr std::size_t kVerifyKeyLength = 12;
+    // A broken engine must end in the start failure message, not in a window that hangs.
+    static constexpr std::chrono::milliseconds kReadyTimeout {30000};
+
+    // The process-wide launcher: its verify-key locks live as long as the process.
+    static CRunnerLauncher& Instance();
+
+    explicit CRunnerLauncher(std::uint32_t hostId = kHostId,
+                             std::chrono::milliseconds readyTimeout = kReadyTimeout);
+    CRunnerLauncher(const CRunnerLauncher&) = delete;
+    CRunnerLauncher& operator=(const CRunnerLauncher&) = delete;
+
+    // The file name of "<runner path>.version=1.hostid=<host id>".
+    static std::string InstanceName(const std::string& runnerPath, std::uint32_t hostId);
+    static std::string ReadyEventName(const std::string& instanceName);
+    // " --host_id 9 --verify_key KEY --product "PATH"", the product path quoted so that
+    // splitting gives it back whatever it holds.
+    static std::string CommandLine(std::uint32_t hostId, const std::string& verifyKey,
+                                   const std::string& programPath);
+
+    // True when the engine is up: already running (nothing is started then), or started
+    // and ready within the time limit.
+    bool LaunchRunner(const std::string& runnerPath, const std::string& programPath);
+    // Ends the first running process started from exactly `runnerPath` (the path of the
+    // last launch when empty).
+    void TerminateRunner(const std::string& runnerPath = {});
+
+    // Told the runner path whenever a new engine process was created (usage statistics).
+    void SetEngineStartReport(std::function<void(const std::string& runnerPath)> report)
+    {
+        engineStartReport_ = std::move(report);
+    }
+
+    const std::string& RunnerPath() const { return runnerPath_; }
+    const std::string& ProgramPath() const { return programPath_; }
+
+private:
+    void Record(const std::string& runnerPath, const std::string& programPath);
+
+    const std::uint32_t hostId_;
+    const std::chrono::milliseconds readyTimeout_;
+    std::vector<plat::NamedLock> verifyLocks_;
+    std::string runnerPath_;
+    std::string programPath_;
+    std::function<void(const std::string&)> engineStartReport_;
+};
+
+}  // namespace VornClient
