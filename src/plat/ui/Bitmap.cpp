@@ -1,4 +1,5 @@
 #include "plat/ui/Bitmap.h"
+#include "plat/ui/BitmapImpl.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -55,13 +56,7 @@ Result<Bitmap> Bitmap::Decode(std::span<const std::uint8_t> bytes) {
     if (static_cast<long long>(image.width()) * image.height() > kMaxPixels) {
         return Result<Bitmap>::Failure("picture too large");
     }
-    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    Bitmap bitmap(image.width(), image.height());
-    for (int y = 0; y < image.height(); ++y) {
-        std::memcpy(bitmap.Bits() + static_cast<std::size_t>(y) * bitmap.Stride(), image.constScanLine(y),
-                    bitmap.Stride());
-    }
-    return bitmap;
+    return detail::ToBitmap(image);
 }
 
 Result<Bitmap> Bitmap::Load(const std::string& path) {
@@ -73,12 +68,30 @@ Result<Bitmap> Bitmap::Load(const std::string& path) {
 
 Result<std::vector<std::uint8_t>> Bitmap::EncodePng() const {
     if (IsNull()) return Result<std::vector<std::uint8_t>>::Failure("empty bitmap");
-    const QImage image(bytes_.data(), width_, height_, Stride(), QImage::Format_ARGB32_Premultiplied);
+    const QImage image = detail::ImageView(*this);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG")) return Result<std::vector<std::uint8_t>>::Failure("PNG encoding failed");
     return std::vector<std::uint8_t>(png.begin(), png.end());
 }
+
+namespace detail {
+
+Bitmap ToBitmap(const QImage& source) {
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    Bitmap bitmap(image.width(), image.height());
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        std::memcpy(bitmap.Bits() + static_cast<std::size_t>(y) * bitmap.Stride(), image.constScanLine(y),
+                    static_cast<std::size_t>(bitmap.Stride()));
+    }
+    return bitmap;
+}
+
+QImage ImageView(const Bitmap& bitmap) {
+    return QImage(bitmap.Bits(), bitmap.Width(), bitmap.Height(), bitmap.Stride(), QImage::Format_ARGB32_Premultiplied);
+}
+
+}  // namespace detail
 
 }  // namespace plat

@@ -32,6 +32,7 @@ constexpr UINT WM_WINDOWPOSCHANGING = 0x0046;
 constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
 constexpr UINT WM_NOTIFY = 0x004E;
 constexpr UINT WM_HELP = 0x0053;
+constexpr UINT WM_GETICON = 0x007F;
 constexpr UINT WM_SETICON = 0x0080;
 constexpr UINT WM_NCCREATE = 0x0081;
 constexpr UINT WM_NCDESTROY = 0x0082;
@@ -313,6 +314,10 @@ constexpr WPARAM MK_LBUTTON = 0x1;
 constexpr WPARAM MK_RBUTTON = 0x2;
 constexpr WPARAM MK_SHIFT = 0x4;
 constexpr WPARAM MK_CONTROL = 0x8;
+
+// WM_SETICON / WM_GETICON kinds.
+constexpr WPARAM ICON_SMALL = 0;
+constexpr WPARAM ICON_BIG = 1;
 
 // WM_SIZE kinds.
 constexpr WPARAM SIZE_RESTORED = 0;

@@ -1,10 +1,8 @@
 #include "plat/ui/Screenshot.h"
 
-#include <QImage>
 #include <QPixmap>
 
-#include <cstring>
-
+#include "plat/ui/BitmapImpl.h"
 #include "plat/ui/WindowImpl.h"
 
 namespace plat {
@@ -14,13 +12,8 @@ Result<Bitmap> CaptureWindow(HWND hwnd) {
     if (!widget) return Result<Bitmap>::Failure("no such window");
     if (widget->width() <= 0 || widget->height() <= 0) return Result<Bitmap>::Failure("window has no area");
     // grab() needs the widget laid out as if shown; it renders hidden windows too.
-    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    Bitmap bitmap(image.width(), image.height());
+    Bitmap bitmap = detail::ToBitmap(widget->grab().toImage());
     if (bitmap.IsNull()) return Result<Bitmap>::Failure("window too large to capture");
-    for (int y = 0; y < image.height(); ++y) {
-        std::memcpy(bitmap.Bits() + static_cast<std::size_t>(y) * bitmap.Stride(), image.constScanLine(y),
-                    static_cast<std::size_t>(bitmap.Stride()));
-    }
     return bitmap;
 }
 

@@ -1,9 +1,7 @@
 #include "plat/ui/Shell.h"
 
 #include <QDesktopServices>
-#include <QImage>
 #include <QMessageBox>
-#include <QPixmap>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QUrl>
@@ -12,6 +10,7 @@
 #include <memory>
 
 #include "plat/ui/Bitmap.h"
+#include "plat/ui/BitmapImpl.h"
 #include "plat/ui/Window.h"
 #include "plat/ui/WindowImpl.h"
 
@@ -37,13 +36,6 @@ std::string Field(const char (&field)[N]) {
     return std::string(field, n);
 }
 
-QIcon MakeIcon(const Bitmap* bitmap) {
-    if (!bitmap || bitmap->IsNull()) return QIcon();
-    const QImage image(bitmap->Bits(), bitmap->Width(), bitmap->Height(), bitmap->Stride(),
-                       QImage::Format_ARGB32_Premultiplied);
-    return QIcon(QPixmap::fromImage(image.copy()));
-}
-
 struct TrayEntry {
     TrayIconState state;
     std::unique_ptr<QSystemTrayIcon> icon;
@@ -60,7 +52,7 @@ void Apply(TrayEntry& entry, const NOTIFYICONDATA& data) {
     if (data.uFlags & NIF_ICON) entry.state.hasIcon = data.hIcon != nullptr;
     if (data.uFlags & NIF_INFO) entry.state.balloon = Field(data.szInfo);
     if (!entry.icon) return;
-    if (data.uFlags & NIF_ICON) entry.icon->setIcon(MakeIcon(data.hIcon));
+    if (data.uFlags & NIF_ICON) entry.icon->setIcon(detail::ToQIcon(data.hIcon));
     if (data.uFlags & NIF_TIP) entry.icon->setToolTip(QString::fromStdString(entry.state.tip));
     if ((data.uFlags & NIF_INFO) && !entry.state.balloon.empty()) {
         entry.icon->showMessage(QString::fromStdString(Field(data.szInfoTitle)),

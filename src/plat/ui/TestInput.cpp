@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QThread>
@@ -75,6 +77,11 @@ void MouseDown(HWND hwnd, Point p, bool right) {
     const Qt::MouseButton button = right ? Qt::RightButton : Qt::LeftButton;
     SendMouse(QEvent::MouseButtonPress, t, button, button);
     pressed = t.widget;
+    // The X11 platform asks for the context menu when the right button goes down.
+    if (right && t.widget) {
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, t.local, t.global);
+        QApplication::sendEvent(t.widget, &menu);
+    }
 }
 
 void MouseUp(HWND hwnd, Point p, bool right) {
@@ -170,6 +177,20 @@ void TypeText(HWND hwnd, std::string_view utf8) {
         const int key = c < 0x80 && QChar(c).isLetterOrNumber() ? QChar(c).toUpper().unicode() : Qt::Key_unknown;
         SendKey(target, c == U' ' ? Qt::Key_Space : key, one);
     }
+}
+
+std::vector<std::string> PopupMenuItems() {
+    std::vector<std::string> items;
+    if (const auto* menu = dynamic_cast<QMenu*>(QApplication::activePopupWidget())) {
+        for (const QAction* action : menu->actions()) {
+            if (!action->isSeparator()) items.push_back(action->text().toStdString());
+        }
+    }
+    return items;
+}
+
+void ClosePopups() {
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
 }
 
 void CloseFromWindowManager(HWND hwnd) {

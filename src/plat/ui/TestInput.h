@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "plat/ui/Types.h"
 
@@ -23,6 +25,9 @@ void MouseAway();
 void Key(HWND hwnd, UINT virtualKey, std::u32string_view text = {});
 // Types UTF-8 text key by key; "\n" presses Return.
 void TypeText(HWND hwnd, std::string_view utf8);
+// The items of the popup menu on screen (a context menu), empty when none is open.
+std::vector<std::string> PopupMenuItems();
+void ClosePopups();
 // The window manager's close button.
 void CloseFromWindowManager(HWND hwnd);
 // Handles what is queued, for up to `milliseconds`, or until `done` returns true.

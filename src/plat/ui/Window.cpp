@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPixmap>
 #include <QRegion>
 #include <QScreen>
 
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "plat/ui/BitmapImpl.h"
 #include "plat/ui/FontImpl.h"
 #include "plat/ui/WindowImpl.h"
 #include "plat/ui/WindowTable.h"
@@ -192,6 +194,20 @@ LRESULT Window::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(impl_->font);
+    case WM_SETICON: {
+        const WPARAM kind = wParam == ICON_BIG ? ICON_BIG : ICON_SMALL;
+        const Bitmap* previous = std::exchange(impl_->icons[kind], reinterpret_cast<const Bitmap*>(lParam));
+        if (impl_->widget && !(impl_->style & WS_CHILD)) {
+            QIcon icon;
+            for (const Bitmap* each : impl_->icons) {
+                if (each && !each->IsNull()) icon.addPixmap(QPixmap::fromImage(detail::ImageView(*each).copy()));
+            }
+            impl_->widget->setWindowIcon(icon);
+        }
+        return reinterpret_cast<LRESULT>(previous);
+    }
+    case WM_GETICON:
+        return reinterpret_cast<LRESULT>(impl_->icons[wParam == ICON_BIG ? ICON_BIG : ICON_SMALL]);
     case WM_NCHITTEST:
         return HTCLIENT;
     case WM_SETCURSOR:

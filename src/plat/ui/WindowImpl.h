@@ -17,6 +17,7 @@
 #include "plat/ui/Window.h"
 
 namespace plat {
+class Bitmap;
 class DC;
 }
 
@@ -41,6 +42,7 @@ struct WindowImpl {
     std::vector<SubclassProc> subclasses;  // the last one runs first
     CursorId classCursor = CursorId::Arrow;
     std::optional<Region> region;
+    const Bitmap* icons[2] = {};  // ICON_SMALL, ICON_BIG (WM_SETICON)
     std::map<std::uintptr_t, int> timers;  // our id -> Qt timer id
 
     // Translation state: which message made from the current Qt event reached default
