@@ -1,16 +1,21 @@
 // talven-skinview: renders a window drawn through the platform layer to a PNG, so that
 // anyone can look at what we draw. Usage: talven-skinview [output.png]
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "plat/ui/App.h"
 #include "plat/ui/Bitmap.h"
+#include "plat/ui/Browser.h"
 #include "plat/ui/DC.h"
 #include "plat/ui/Edit.h"
 #include "plat/ui/Font.h"
+#include "plat/ui/Icon.h"
 #include "plat/ui/Screenshot.h"
 #include "plat/ui/TestInput.h"
 #include "plat/ui/Window.h"
@@ -56,6 +61,7 @@ private:
         dc.GradientFill({10, 200, 310, 230}, RGB(218, 218, 218), RGB(255, 255, 255), false, 20, 20);
         dc.FrameRect({10, 200, 310, 230}, RGB(170, 170, 170));
         dc.FrameRect(client, RGB(0, 106, 180));
+        dc.FrameRect({439, 39, 631, 241}, RGB(0, 106, 180));
         const Point triangle[] = {{330, 210}, {336, 216}, {342, 210}};
         dc.Polygon(triangle, RGB(125, 125, 125), RGB(125, 125, 125));
         dc.RoundRect({350, 200, 430, 230}, 4, 4, RGB(127, 157, 185), RGB(255, 255, 255));
@@ -64,6 +70,16 @@ private:
         const Bitmap yellow = Disc(80, RGB(250, 220, 0));
         dc.DrawBitmap({300, 50, 380, 130}, red, {0, 0, 80, 80}, {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA});
         dc.DrawBitmap({340, 70, 420, 150}, yellow, {0, 0, 80, 80}, {AC_SRC_OVER, 0, 160, AC_SRC_ALPHA});
+        // The program icon and the two tray icons, at their own size and at tray size.
+        int x = 300;
+        for (const int id : {128, 149, 151}) {
+            if (const Bitmap* icon = LoadIcon(id)) {
+                const Rect all{0, 0, icon->Width(), icon->Height()};
+                dc.DrawBitmap(Rect::FromSize(x, 155, 24, 24), *icon, all, {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA});
+                dc.DrawBitmap(Rect::FromSize(x + 26, 155, 16, 16), *icon, all, {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA});
+            }
+            x += 46;
+        }
 
         dc.SetBkMode(TRANSPARENT);
         dc.SelectFont(&title_);
@@ -89,7 +105,7 @@ int main(int argc, char** argv) {
     const std::string output = argc > 1 ? argv[1] : "skinview.png";
     InitWindowSystem(argc, argv);
     ShowcaseWindow window;
-    if (!window.Create({"skinview", WS_POPUP | WS_VISIBLE, 0, Rect::FromSize(0, 0, 440, 250)})) {
+    if (!window.Create({"skinview", WS_POPUP | WS_VISIBLE, 0, Rect::FromSize(0, 0, 640, 250)})) {
         std::fprintf(stderr, "talven-skinview: cannot create the window\n");
         return 1;
     }
@@ -101,6 +117,20 @@ int main(int argc, char** argv) {
     edit.SendMessage(EM_SETSEL, static_cast<WPARAM>(-1), 0);
     edit.SetFocus();
     test::TypeText(edit.GetSafeHwnd(), "键入的文字 typed");
+
+    // A web view showing a page file, as the instructions page and the web control do.
+    const auto pageFolder = std::filesystem::temp_directory_path() / ("talven-skinview-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(pageFolder);
+    std::ofstream(pageFolder / "page.htm")
+        << "<html><head><title>说明</title></head><body style=\"background:#ffffff;font-size:13px\">"
+           "<h3 style=\"color:#0a8ed8\">软件说明</h3><p>网页控件：<b>粗体</b>、<i>斜体</i>和"
+           "<a href=\"https://example.org\" target=\"_blank\">新窗口链接</a>。</p>"
+           "<ul><li>没有边框</li><li>没有滚动条</li></ul></body></html>";
+    Browser browser;
+    browser.Create(WS_VISIBLE, Rect::FromSize(440, 40, 190, 200), window.GetSafeHwnd(), 100);
+    browser.Navigate((pageFolder / "page.htm").string());
+    test::WaitUntil([&] { return browser.IsReady(); });
+    std::filesystem::remove_all(pageFolder);
     test::Pump(50);
     auto png = Screenshot(window.GetSafeHwnd());
     if (!png) {
