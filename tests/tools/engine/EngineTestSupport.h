@@ -1,0 +1,101 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/VornEngine.pb.h"
+#include "ipc/MessageUnitClient.h"
+#include "plat/sys/NamedLock.h"
+#include "plat/sys/Process.h"
+#include "support/ScratchFolder.h"
+
+namespace enginetest {
+
+using namespace std::chrono_literals;
+
+// A real Morvane.exe in private folders (TMPDIR, XDG_DATA_HOME, XDG_RUNTIME_DIR) under a
+// host id of its own, started with this process holding its verify-key lock. Whatever the
+// engine leaves behind in /dev/shm is removed at the end.
+class EngineUnderTest {
+public:
+    // `environment`: extra NAME=VALUE settings for the engine (and this process).
+    explicit EngineUnderTest(const std::vector<std::string>& environment = {});
+    ~EngineUnderTest();
+
+    // Starts the engine and waits for its ready event; false after 20 s.
+    [[nodiscard]] bool Start();
+    plat::Process& Process() { return *process_; }
+    // Lets go of the verify-key lock, as a host that ends does.
+    void ReleaseVerifyKey() { verify_->Release(); }
+
+    std::uint32_t HostId() const { return hostId_; }
+    const test::ScratchFolder& Scratch() const { return scratch_; }
+    std::string TempFolder() const { return scratch_.Path() + "temp/"; }
+    std::string DataFolder() const { return scratch_.Path() + "data/"; }
+    std::string TranscriptPath() const { return scratch_.Path() + "transcript.jsonl"; }
+    std::string LogText() const;
+    std::string AddressBlockName() const;
+    std::string InstanceName() const;
+
+private:
+    test::ScratchFolder scratch_;
+    std::uint32_t hostId_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> savedEnvironment_;
+    std::string verifyKey_;
+    std::optional<plat::NamedLock> verify_;
+    std::optional<plat::Process> process_;
+    std::string engineQueue_;
+};
+
+// The host's side of the conversation, written from the transport alone: registration,
+// requests, and answers to the engine's requests 15, 16 and 17, which it records.
+class RawHost {
+public:
+    struct Notice {
+        std::string macroId;
+        int status;
+        std::uint32_t runId;
+    };
+
+    RawHost();
+    ~RawHost();
+
+    // The register result byte (0 on success), or a transport code.
+    int Register(std::uint32_t hostId);
+    // The answer's result byte, or the transport's code when sending or waiting failed.
+    int Request(std::uint8_t type, const google::protobuf::Message& message, Common::CMsgPack* answer = nullptr);
+    int RequestEmpty(std::uint8_t type);
+    int Post(std::uint8_t type, const google::protobuf::Message& message);
+    int AddMacro(const std::string& path, VornProto::_MacroDataType type, VornProto::_MacroInfo* info = nullptr);
+
+    void SetConfirm(bool confirm) { confirm_ = confirm; }
+    // Waits until `count` status notices have come.
+    std::vector<Notice> WaitForNotices(std::size_t count, std::chrono::milliseconds limit = 10s);
+    std::vector<std::string> Confirmations();
+    std::vector<std::string> Tips();
+    int EngineProcessId() const { return engineProcess_; }
+
+private:
+    void Answer(const Common::CMsgPack& request, const google::protobuf::Message* message);
+
+    std::shared_ptr<Common::CMessageUnitClient> unit_;
+    std::string key_;
+    int engineProcess_ = 0;
+    std::atomic<bool> confirm_ {true};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Notice> notices_;
+    std::vector<std::string> confirmations_;
+    std::vector<std::string> tips_;
+};
+
+// Polls `done` until it holds or `limit` passes.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s);
+
+}  // namespace enginetest

@@ -1,0 +1,352 @@
+#include "MacroTable.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+
+#include "Desktop.h"
+#include "EngineCodes.h"
+#include "EngineLog.h"
+#include "HostLink.h"
+#include "UserVarStore.h"
+#include "engine/MacroCodec.h"
+
+namespace Morvane {
+
+namespace {
+
+// The bits of `_MacroInfo.alter_flag`.
+constexpr std::uint32_t kAlterEnable = 0x01;
+constexpr std::uint32_t kAlterBegin = 0x04;
+constexpr std::uint32_t kAlterPause = 0x08;
+constexpr std::uint32_t kAlterStop = 0x10;
+constexpr std::uint32_t kAlterSpeed = 0x40;
+
+// The number the macro language has in `_MacroInfo.macro_type` and its syntax version.
+constexpr std::uint32_t kMacroType = 1;
+constexpr std::uint32_t kSyntaxVersion = 1;
+
+std::string LastWriteTime(const std::string& path)
+{
+    std::error_code error;
+    const auto written = std::filesystem::last_write_time(path, error);
+    if (error)
+        return {};
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(
+        std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(written)));
+    std::tm local {};
+    localtime_r(&seconds, &local);
+    char text[32];
+    return std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) ? text : "";
+}
+
+std::string DerivedId(std::string_view text)
+{
+    const auto crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(text.data()),
+                           static_cast<uInt>(text.size()));
+    char id[16];
+    std::snprintf(id, sizeof id, "m%08lx", static_cast<unsigned long>(crc));
+    return id;
+}
+
+VornProto::_MacroInfo MakeInfo(const std::string& id, const CMacroScript& script, const std::string& path)
+{
+    const MacroHeader& header = script.header;
+    VornProto::_MacroInfo info;
+    info.set_enable(true);
+    info.set_run_once(header.repeat == 1);
+    info.set_auto_run(0);
+    info.set_run_speed(header.speed);
+    info.set_repeat_time(header.repeat);
+    info.set_repeat_type(header.repeat == 0 ? 1 : 0);
+    info.set_macro_type(kMacroType);
+    info.set_script_syntax_version(kSyntaxVersion);
+    info.set_begin_hotkey(header.begin.key);
+    info.set_begin_hotkey_mod(header.begin.modifiers);
+    info.set_pause_hotkey(header.pause.key);
+    info.set_pause_hotkey_mod(header.pause.modifiers);
+    info.set_stop_hotkey(header.stop.key);
+    info.set_stop_hotkey_mod(header.stop.modifiers);
+    info.set_macro_id(id);
+    info.set_macro_name(header.name.empty() ? id : header.name);
+    info.set_macro_description(header.description);
+    info.set_last_write_time(LastWriteTime(path));
+    info.set_enable_window("");
+    info.set_setup_ui_type(header.vars.empty() ? 0 : 1);
+    info.set_vornui_width(header.width);
+    info.set_vornui_height(header.height);
+    info.set_runner_version(kEngineVersion);
+    return info;
+}
+
+Hotkey BeginOf(const VornProto::_MacroInfo& info)
+{
+    return {static_cast<std::uint16_t>(info.begin_hotkey()), static_cast<std::uint16_t>(info.begin_hotkey_mod())};
+}
+Hotkey PauseOf(const VornProto::_MacroInfo& info)
+{
+    return {static_cast<std::uint16_t>(info.pause_hotkey()), static_cast<std::uint16_t>(info.pause_hotkey_mod())};
+}
+Hotkey StopOf(const VornProto::_MacroInfo& info)
+{
+    return {static_cast<std::uint16_t>(info.stop_hotkey()), static_cast<std::uint16_t>(info.stop_hotkey_mod())};
+}
+
+}  // namespace
+
+CMacroTable::CMacroTable(IMacroActions& actions, CHostLink& host, const CUserVarStore& store, CEngineLog& log,
+                         IDesktop* desktop)
+    : actions_(actions), host_(host), store_(store), log_(log), desktop_(desktop)
+{
+}
+
+CMacroTable::~CMacroTable()
+{
+    if (desktop_) {
+        std::lock_guard order(hotkeyMutex_);
+        desktop_->SetHotkeys({});
+    }
+    StopAll();
+    std::vector<std::shared_ptr<CMacroRun>> runs;
+    {
+        std::lock_guard lock(mutex_);
+        for (Entry& entry : macros_)
+            runs.push_back(std::move(entry.run));
+    }
+    // Joined here, outside the lock that their `set` commands take.
+    runs.clear();
+}
+
+CMacroTable::Entry* CMacroTable::Find(const std::string& id)
+{
+    auto found = std::find_if(macros_.begin(), macros_.end(), [&](const Entry& entry) { return entry.id == id; });
+    return found == macros_.end() ? nullptr : &*found;
+}
+
+const CMacroTable::Entry* CMacroTable::Find(const std::string& id) const
+{
+    return const_cast<CMacroTable*>(this)->Find(id);
+}
+
+plat::Result<VornProto::_MacroInfo> CMacroTable::Add(const std::string& path, bool encoded)
+{
+    using Failure = plat::Result<VornProto::_MacroInfo>;
+    auto bytes = VornMacro::ReadMacroFile(path);
+    if (!bytes)
+        return Failure::Failure(bytes.Error());
+    std::string text = std::move(*bytes);
+    if (encoded) {
+        auto decoded = VornMacro::Decode(text);
+        if (!decoded)
+            return Failure::Failure(decoded.Error());
+        text = std::move(*decoded);
+    }
+    auto parsed = ParseMacro(text);
+    if (!parsed)
+        return Failure::Failure(parsed.Error());
+
+    Entry entry;
+    entry.id = parsed->header.id.empty() ? DerivedId(text) : parsed->header.id;
+    entry.values = store_.Load(entry.id, parsed->header.vars);
+    entry.info = MakeInfo(entry.id, *parsed, path);
+    entry.script = std::make_shared<const CMacroScript>(std::move(*parsed));
+    const VornProto::_MacroInfo info = entry.info;
+
+    std::shared_ptr<CMacroRun> replaced;
+    {
+        std::lock_guard lock(mutex_);
+        if (Entry* old = Find(entry.id)) {
+            replaced = std::move(old->run);
+            *old = std::move(entry);
+        } else {
+            macros_.push_back(std::move(entry));
+        }
+    }
+    if (replaced) {
+        replaced->Stop();
+        replaced.reset();
+    }
+    UpdateHotkeys();
+    return info;
+}
+
+std::uint8_t CMacroTable::Run(const std::string& id)
+{
+    std::shared_ptr<CMacroRun> finished;
+    std::lock_guard lock(mutex_);
+    Entry* entry = Find(id);
+    if (!entry)
+        return kResultUnknownMacro;
+    if (!entry->info.enable())
+        return kResultRefused;
+    if (entry->run && !entry->run->Finished())
+        return kResultBusy;
+    // The old run is over; its thread is joined when `finished` goes, after the lock.
+    finished = std::move(entry->run);
+    const std::uint32_t runId = entry->runId = nextRunId_++;
+    CMacroRun::Events events;
+    events.confirm = [this, id] { return host_.ConfirmStart(id); };
+    events.status = [this, id, runId](MacroStatus status) { host_.NoticeStatus(id, status, runId); };
+    events.setVar = [this, id](const std::string& name, const std::string& value) { SetValue(id, name, value); };
+    entry->run = std::make_shared<CMacroRun>(entry->script, entry->values, actions_, std::move(events));
+    entry->run->Start();
+    log_.Write("run " + std::to_string(runId) + " of " + id + " asks the host to confirm its start");
+    return kResultOk;
+}
+
+std::uint8_t CMacroTable::Stop(const std::string& id, std::uint32_t runId)
+{
+    std::lock_guard lock(mutex_);
+    Entry* entry = Find(id);
+    if (!entry)
+        return kResultUnknownMacro;
+    if (entry->run && (runId == 0 || runId == entry->runId))
+        entry->run->Stop();
+    return kResultOk;
+}
+
+void CMacroTable::StopAll()
+{
+    std::lock_guard lock(mutex_);
+    for (Entry& entry : macros_) {
+        if (entry.run)
+            entry.run->Stop();
+    }
+}
+
+std::uint8_t CMacroTable::Flip(const std::string& id)
+{
+    std::lock_guard lock(mutex_);
+    Entry* entry = Find(id);
+    if (!entry)
+        return kResultUnknownMacro;
+    return entry->run && entry->run->Flip() ? kResultOk : kResultNotRunning;
+}
+
+void CMacroTable::SetValue(const std::string& id, const std::string& name, const std::string& value)
+{
+    std::lock_guard lock(mutex_);
+    if (Entry* entry = Find(id))
+        entry->values[name] = value;
+}
+
+std::optional<VarValues> CMacroTable::Values(const std::string& id) const
+{
+    std::lock_guard lock(mutex_);
+    const Entry* entry = Find(id);
+    return entry ? std::optional<VarValues>(entry->values) : std::nullopt;
+}
+
+std::uint8_t CMacroTable::SaveOrRestoreVars(const std::string& id, bool save)
+{
+    std::lock_guard lock(mutex_);
+    Entry* entry = Find(id);
+    if (!entry)
+        return kResultUnknownMacro;
+    if (!save) {
+        entry->values = store_.Load(id, entry->script->header.vars);
+        return kResultOk;
+    }
+    if (!store_.Save(id, entry->values)) {
+        log_.Write("cannot save the user variables of " + id);
+        return kResultFailed;
+    }
+    return kResultOk;
+}
+
+std::uint8_t CMacroTable::SetMacro(const VornProto::_MacroInfo& change)
+{
+    const std::uint32_t flags = change.alter_flag();
+    {
+        std::lock_guard lock(mutex_);
+        Entry* entry = Find(change.macro_id());
+        if (!entry)
+            return kResultUnknownMacro;
+        VornProto::_MacroInfo& info = entry->info;
+        if (flags & kAlterEnable)
+            info.set_enable(change.enable());
+        if (flags & kAlterBegin) {
+            info.set_begin_hotkey(change.begin_hotkey() & 0xFFFF);
+            info.set_begin_hotkey_mod(change.begin_hotkey_mod() & 0xFFFF);
+        }
+        if (flags & kAlterPause) {
+            info.set_pause_hotkey(change.pause_hotkey() & 0xFFFF);
+            info.set_pause_hotkey_mod(change.pause_hotkey_mod() & 0xFFFF);
+        }
+        if (flags & kAlterStop) {
+            info.set_stop_hotkey(change.stop_hotkey() & 0xFFFF);
+            info.set_stop_hotkey_mod(change.stop_hotkey_mod() & 0xFFFF);
+        }
+        if ((flags & kAlterSpeed) && change.run_speed() >= 1 && change.run_speed() <= 1000) {
+            info.set_run_speed(change.run_speed());
+            // Runs take their speed from the script; later runs get a copy with the new one.
+            auto script = std::make_shared<CMacroScript>(*entry->script);
+            script->header.speed = change.run_speed();
+            entry->script = std::move(script);
+        }
+    }
+    UpdateHotkeys();
+    return kResultOk;
+}
+
+std::uint8_t CMacroTable::KeepSetupWindow(const VornProto::_ShowSetupWindow_R& request)
+{
+    std::lock_guard lock(mutex_);
+    Entry* entry = Find(request.macro_id());
+    if (!entry)
+        return kResultUnknownMacro;
+    entry->setupWindow = request;
+    return kResultOk;
+}
+
+void CMacroTable::EnableHotkeys(int mode, Hotkey stopAll)
+{
+    {
+        std::lock_guard lock(mutex_);
+        hotkeysEnabled_ = true;
+        hotkeyMode_ = mode;
+        stopAll_ = stopAll;
+    }
+    if (!desktop_)
+        log_.Write("no display: hotkeys are recorded but not grabbed (mode " + std::to_string(mode) + ")");
+    UpdateHotkeys();
+}
+
+void CMacroTable::UpdateHotkeys()
+{
+    if (!desktop_)
+        return;
+    std::lock_guard order(hotkeyMutex_);
+    std::vector<HotkeyBinding> bindings;
+    {
+        std::lock_guard lock(mutex_);
+        if (!hotkeysEnabled_)
+            return;
+        if (!stopAll_.Empty())
+            bindings.push_back({stopAll_, [this] { StopAll(); }, "stop all"});
+        for (const Entry& entry : macros_) {
+            if (!entry.info.enable())
+                continue;
+            const std::string id = entry.id;
+            const struct {
+                Hotkey hotkey;
+                const char* what;
+                std::function<void()> action;
+            } keys[] = {
+                {BeginOf(entry.info), "begin ", [this, id] { Run(id); }},
+                {PauseOf(entry.info), "pause ", [this, id] { Flip(id); }},
+                {StopOf(entry.info), "stop ", [this, id] { Stop(id, 0); }},
+            };
+            for (const auto& key : keys) {
+                if (!key.hotkey.Empty())
+                    bindings.push_back({key.hotkey, key.action, key.what + id});
+            }
+        }
+    }
+    desktop_->SetHotkeys(std::move(bindings));
+}
+
+}  // namespace Morvane

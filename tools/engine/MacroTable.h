@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "MacroRun.h"
+#include "engine/VornEngine.pb.h"
+#include "plat/sys/Result.h"
+
+namespace Morvane {
+
+class CEngineLog;
+class CHostLink;
+class CUserVarStore;
+class IDesktop;
+
+// The macros the host added, their runs, hotkeys and user variables. Every operation is
+// quick (runs go on threads of their own), so that requests are answered at once. Results
+// are the answer codes of EngineCodes.h.
+class CMacroTable {
+public:
+    CMacroTable(IMacroActions& actions, CHostLink& host, const CUserVarStore& store, CEngineLog& log,
+                IDesktop* desktop);
+    CMacroTable(const CMacroTable&) = delete;
+    CMacroTable& operator=(const CMacroTable&) = delete;
+    // Stops every run and waits for them.
+    ~CMacroTable();
+
+    // Reads, checks and keeps a macro file; a macro of the same id is replaced. The macro's
+    // record, or why the file was refused.
+    plat::Result<VornProto::_MacroInfo> Add(const std::string& path, bool encoded);
+    std::uint8_t Run(const std::string& id);
+    // `runId` 0 stops whatever run the macro has.
+    std::uint8_t Stop(const std::string& id, std::uint32_t runId);
+    void StopAll();
+    std::uint8_t Flip(const std::string& id);
+    std::uint8_t SaveOrRestoreVars(const std::string& id, bool save);
+    // Applies the fields `alter_flag` names.
+    std::uint8_t SetMacro(const VornProto::_MacroInfo& info);
+    // Kept for drawing the settings into the host's page.
+    std::uint8_t KeepSetupWindow(const VornProto::_ShowSetupWindow_R& request);
+    void EnableHotkeys(int mode, Hotkey stopAll);
+
+    std::optional<VarValues> Values(const std::string& id) const;
+
+private:
+    struct Entry {
+        std::string id;
+        std::shared_ptr<const CMacroScript> script;
+        VornProto::_MacroInfo info;
+        VarValues values;
+        std::shared_ptr<CMacroRun> run;
+        std::uint32_t runId = 0;
+        std::optional<VornProto::_ShowSetupWindow_R> setupWindow;
+    };
+
+    Entry* Find(const std::string& id);
+    const Entry* Find(const std::string& id) const;
+    void SetValue(const std::string& id, const std::string& name, const std::string& value);
+    void UpdateHotkeys();
+
+    IMacroActions& actions_;
+    CHostLink& host_;
+    const CUserVarStore& store_;
+    CEngineLog& log_;
+    IDesktop* desktop_;
+
+    mutable std::mutex mutex_;
+    std::vector<Entry> macros_;
+    std::uint32_t nextRunId_ = 1;
+    bool hotkeysEnabled_ = false;
+    int hotkeyMode_ = 4;
+    Hotkey stopAll_;
+
+    // Orders hotkey updates. Taken before mutex_ (which is let go before the desktop is
+    // told), never after it.
+    std::mutex hotkeyMutex_;
+};
+
+}  // namespace Morvane

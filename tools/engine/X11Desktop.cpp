@@ -1,0 +1,295 @@
+#include "X11Desktop.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "EngineLog.h"
+#include "app/HotkeyText.h"
+
+namespace Morvane {
+
+namespace {
+
+struct KeySymEntry {
+    std::uint16_t virtualKey;
+    KeySym symbol;
+};
+
+constexpr KeySymEntry kKeySyms[] = {
+    {0x08, XK_BackSpace}, {0x09, XK_Tab},       {0x0D, XK_Return},      {0x10, XK_Shift_L},
+    {0x11, XK_Control_L}, {0x12, XK_Alt_L},     {0x13, XK_Pause},       {0x14, XK_Caps_Lock},
+    {0x1B, XK_Escape},    {0x20, XK_space},     {0x21, XK_Prior},       {0x22, XK_Next},
+    {0x23, XK_End},       {0x24, XK_Home},      {0x25, XK_Left},        {0x26, XK_Up},
+    {0x27, XK_Right},     {0x28, XK_Down},      {0x2C, XK_Print},       {0x2D, XK_Insert},
+    {0x2E, XK_Delete},    {0x5B, XK_Super_L},   {0x5C, XK_Super_R},     {0x5D, XK_Menu},
+    {0x6A, XK_KP_Multiply}, {0x6B, XK_KP_Add},  {0x6D, XK_KP_Subtract}, {0x6E, XK_KP_Decimal},
+    {0x6F, XK_KP_Divide}, {0x90, XK_Num_Lock},  {0x91, XK_Scroll_Lock}, {0xA0, XK_Shift_L},
+    {0xA1, XK_Shift_R},   {0xA2, XK_Control_L}, {0xA3, XK_Control_R},   {0xA4, XK_Alt_L},
+    {0xA5, XK_Alt_R},     {0xBA, XK_semicolon}, {0xBB, XK_equal},       {0xBC, XK_comma},
+    {0xBD, XK_minus},     {0xBE, XK_period},    {0xBF, XK_slash},       {0xC0, XK_grave},
+    {0xDB, XK_bracketleft}, {0xDC, XK_backslash}, {0xDD, XK_bracketright}, {0xDE, XK_apostrophe},
+};
+
+// Grabs fail asynchronously; the handler notes that one did (another client holds the key).
+std::atomic<bool> grabRefused {false};
+
+int OnXError(Display*, XErrorEvent* error)
+{
+    if (error->error_code == BadAccess)
+        grabRefused = true;
+    return 0;
+}
+
+unsigned ModifierMask(std::uint16_t modifiers)
+{
+    return ((modifiers & HOTKEYF_SHIFT) ? ShiftMask : 0u) | ((modifiers & HOTKEYF_CONTROL) ? ControlMask : 0u) |
+           ((modifiers & HOTKEYF_ALT) ? Mod1Mask : 0u);
+}
+
+// Caps Lock and Num Lock must not stop a hotkey from working.
+constexpr unsigned kIgnoredMasks[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
+constexpr unsigned kHotkeyMasks = ShiftMask | ControlMask | Mod1Mask;
+
+class X11Desktop : public IDesktop {
+public:
+    X11Desktop(Display* input, Display* events, CEngineLog& log) : input_(input), events_(events), log_(log)
+    {
+        root_ = DefaultRootWindow(events_);
+        wakeWindow_ = XCreateSimpleWindow(events_, root_, 0, 0, 1, 1, 0, 0, 0);
+        wakeAtom_ = XInternAtom(events_, "MORVANE_WAKE", False);
+        // Keys held down repeat; a hotkey acts once per press.
+        XkbSetDetectableAutoRepeat(events_, True, nullptr);
+        XFlush(events_);
+        thread_ = std::thread([this] { EventLoop(); });
+    }
+
+    ~X11Desktop() override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        Wake();
+        thread_.join();
+        XDestroyWindow(events_, wakeWindow_);
+        XCloseDisplay(events_);
+        XCloseDisplay(input_);
+    }
+
+    void Key(Hotkey key, KeyAction action) override
+    {
+        std::lock_guard lock(inputMutex_);
+        const KeyCode code = XKeysymToKeycode(input_, KeySymOf(key.key));
+        if (code == 0) {
+            log_.Write("the display has no key for " + HotkeyText(key.key, key.modifiers, 0));
+            return;
+        }
+        std::vector<KeyCode> modifiers;
+        for (const auto& [flag, symbol] : {std::pair{HOTKEYF_CONTROL, XK_Control_L}, std::pair{HOTKEYF_SHIFT, XK_Shift_L},
+                                           std::pair{HOTKEYF_ALT, XK_Alt_L}}) {
+            if (key.modifiers & flag)
+                modifiers.push_back(XKeysymToKeycode(input_, symbol));
+        }
+        if (action != KeyAction::Up) {
+            for (KeyCode modifier : modifiers)
+                XTestFakeKeyEvent(input_, modifier, True, CurrentTime);
+            XTestFakeKeyEvent(input_, code, True, CurrentTime);
+        }
+        if (action != KeyAction::Down) {
+            XTestFakeKeyEvent(input_, code, False, CurrentTime);
+            for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier)
+                XTestFakeKeyEvent(input_, *modifier, False, CurrentTime);
+        }
+        XFlush(input_);
+    }
+
+    void Move(int x, int y) override
+    {
+        std::lock_guard lock(inputMutex_);
+        XTestFakeMotionEvent(input_, -1, x, y, CurrentTime);
+        XFlush(input_);
+    }
+
+    void Click(MouseButton button) override
+    {
+        std::lock_guard lock(inputMutex_);
+        XTestFakeButtonEvent(input_, static_cast<unsigned>(button), True, CurrentTime);
+        XTestFakeButtonEvent(input_, static_cast<unsigned>(button), False, CurrentTime);
+        XFlush(input_);
+    }
+
+    void Bell() override
+    {
+        std::lock_guard lock(inputMutex_);
+        XBell(input_, 0);
+        XFlush(input_);
+    }
+
+    void SetHotkeys(std::vector<HotkeyBinding> bindings) override
+    {
+        std::unique_lock lock(mutex_);
+        if (stopping_)
+            return;
+        pending_ = std::move(bindings);
+        const std::uint64_t wanted = ++requested_;
+        lock.unlock();
+        Wake();
+        lock.lock();
+        applied_.wait(lock, [&] { return appliedCount_ >= wanted || stopping_; });
+    }
+
+private:
+    struct Grab {
+        KeyCode code;
+        unsigned mask;
+        std::function<void()> action;
+    };
+
+    // The event thread owns its connection; other threads reach it with a client message.
+    void Wake()
+    {
+        std::lock_guard lock(inputMutex_);
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = wakeWindow_;
+        event.xclient.message_type = wakeAtom_;
+        event.xclient.format = 32;
+        XSendEvent(input_, wakeWindow_, False, NoEventMask, &event);
+        XFlush(input_);
+    }
+
+    void EventLoop()
+    {
+        for (;;) {
+            XEvent event;
+            XNextEvent(events_, &event);
+            if (event.type == KeyPress) {
+                const unsigned mask = event.xkey.state & kHotkeyMasks;
+                for (const Grab& grab : grabs_) {
+                    if (grab.code == event.xkey.keycode && grab.mask == mask)
+                        grab.action();
+                }
+                continue;
+            }
+            if (event.type != ClientMessage || event.xclient.window != wakeWindow_)
+                continue;
+            std::unique_lock lock(mutex_);
+            if (stopping_) {
+                lock.unlock();
+                Regrab({});
+                applied_.notify_all();
+                return;
+            }
+            if (pending_) {
+                std::vector<HotkeyBinding> bindings = std::move(*pending_);
+                pending_.reset();
+                const std::uint64_t done = requested_;
+                lock.unlock();
+                Regrab(bindings);
+                lock.lock();
+                appliedCount_ = done;
+                applied_.notify_all();
+            }
+        }
+    }
+
+    void Regrab(const std::vector<HotkeyBinding>& bindings)
+    {
+        for (const Grab& grab : grabs_) {
+            for (unsigned extra : kIgnoredMasks)
+                XUngrabKey(events_, grab.code, grab.mask | extra, root_);
+        }
+        grabs_.clear();
+        for (const HotkeyBinding& binding : bindings) {
+            const KeySym symbol = KeySymOf(binding.hotkey.key);
+            const KeyCode code = symbol ? XKeysymToKeycode(events_, symbol) : 0;
+            if (code == 0) {
+                log_.Write("hotkey " + HotkeyText(binding.hotkey.key, binding.hotkey.modifiers, 0) + " (" +
+                           binding.what + ") has no key on this display");
+                continue;
+            }
+            const unsigned mask = ModifierMask(binding.hotkey.modifiers);
+            grabRefused = false;
+            for (unsigned extra : kIgnoredMasks)
+                XGrabKey(events_, code, mask | extra, root_, False, GrabModeAsync, GrabModeAsync);
+            XSync(events_, False);
+            if (grabRefused)
+                log_.Write("hotkey " + HotkeyText(binding.hotkey.key, binding.hotkey.modifiers, 0) + " (" +
+                           binding.what + ") is taken by another program");
+            grabs_.push_back({code, mask, binding.action});
+        }
+        XSync(events_, False);
+    }
+
+    Display* input_;
+    Display* events_;
+    CEngineLog& log_;
+    Window root_ = 0;
+    Window wakeWindow_ = 0;
+    Atom wakeAtom_ = 0;
+
+    std::mutex inputMutex_;  // the input connection, shared by run threads and Wake
+    std::mutex mutex_;
+    std::condition_variable applied_;
+    std::optional<std::vector<HotkeyBinding>> pending_;
+    std::uint64_t requested_ = 0;
+    std::uint64_t appliedCount_ = 0;
+    bool stopping_ = false;
+    std::vector<Grab> grabs_;  // the event thread's own
+    std::thread thread_;
+};
+
+}  // namespace
+
+unsigned long KeySymOf(std::uint16_t virtualKey)
+{
+    if (virtualKey >= 'A' && virtualKey <= 'Z')
+        return XK_a + (virtualKey - 'A');
+    if (virtualKey >= '0' && virtualKey <= '9')
+        return XK_0 + (virtualKey - '0');
+    if (virtualKey >= 0x60 && virtualKey <= 0x69)
+        return XK_KP_0 + (virtualKey - 0x60);
+    if (virtualKey >= 0x70 && virtualKey <= 0x87)
+        return XK_F1 + (virtualKey - 0x70);
+    for (const KeySymEntry& entry : kKeySyms) {
+        if (entry.virtualKey == virtualKey)
+            return entry.symbol;
+    }
+    return 0;
+}
+
+std::unique_ptr<IDesktop> OpenX11Desktop(CEngineLog& log)
+{
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) {
+        log.Write("no DISPLAY: keys and clicks go to the log, hotkeys are not grabbed");
+        return nullptr;
+    }
+    XInitThreads();
+    Display* input = XOpenDisplay(name);
+    Display* events = input ? XOpenDisplay(name) : nullptr;
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!events || !XTestQueryExtension(input, &eventBase, &errorBase, &major, &minor)) {
+        log.Write(std::string("cannot use display ") + name + (events ? " (no XTEST)" : "") +
+                  ": keys and clicks go to the log, hotkeys are not grabbed");
+        if (events)
+            XCloseDisplay(events);
+        if (input)
+            XCloseDisplay(input);
+        return nullptr;
+    }
+    XSetErrorHandler(OnXError);
+    log.Write(std::string("display ") + name + ": keys and clicks through XTest, hotkeys grabbed");
+    return std::make_unique<X11Desktop>(input, events, log);
+}
+
+}  // namespace Morvane

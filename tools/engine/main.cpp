@@ -1,0 +1,82 @@
+// Morvane.exe, the reference runner engine: started by the host with
+// "--host_id 9 --verify_key KEY --product PATH", it serves the host's requests until the
+// host's verify-key lock is gone.
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "EngineLog.h"
+#include "EngineOptions.h"
+#include "EngineServer.h"
+#include "Transcript.h"
+#include "X11Desktop.h"
+#include "plat/sys/Folders.h"
+#include "plat/sys/NamedEvent.h"
+#include "plat/sys/NamedLock.h"
+
+namespace {
+
+// Exit codes.
+constexpr int kExitDone = 0;
+constexpr int kExitUsage = 2;
+constexpr int kExitAlreadyRunning = 3;
+constexpr int kExitNoHost = 5;
+constexpr int kExitStartFailed = 6;
+
+// Returns once nobody holds the host's verify-key lock any more.
+void WaitForHostToLeave(plat::NamedLock& verify, const std::string& name, Morvane::CEngineLog& log)
+{
+    if (auto acquired = verify.Acquire(); acquired)
+        return;
+    else
+        log.Write("cannot wait on the verify-key lock (" + acquired.Error() + "); watching it instead");
+    while (plat::NamedLock::Exists(name))
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    auto options = Morvane::EngineOptions::Parse(argc, argv);
+    if (!options) {
+        std::fprintf(stderr, "Morvane.exe: %s\n", options.Error().c_str());
+        return kExitUsage;
+    }
+    Morvane::CEngineLog log(plat::TempFolder());
+
+    const std::string instanceName = options->InstanceName();
+    auto instance = plat::NamedLock::Open(instanceName);
+    if (!instance || !instance->TryAcquire()) {
+        log.Write("another engine runs as " + instanceName + "; this one ends");
+        return kExitAlreadyRunning;
+    }
+    auto verify = plat::NamedLock::Open(options->verifyKey);
+    if (!verify || verify->TryAcquire()) {
+        log.Write("no host holds the verify key; the engine ends");
+        return kExitNoHost;
+    }
+
+    Morvane::CTranscript transcript(options->transcript);
+    const auto desktop = Morvane::OpenX11Desktop(log);
+    Morvane::CEngineServer server(*options, log, transcript, desktop.get());
+    if (auto started = server.Start(); !started) {
+        log.Write("the engine cannot start: " + started.Error());
+        return kExitStartFailed;
+    }
+    auto ready = plat::NamedEvent::OpenOrCreate("Global\\Event_" + instanceName);
+    if (!ready) {
+        log.Write("cannot open the ready event: " + ready.Error());
+        return kExitStartFailed;
+    }
+    if (auto set = ready->Set(); !set) {
+        log.Write("cannot signal the ready event: " + set.Error());
+        return kExitStartFailed;
+    }
+    log.Write("ready");
+
+    WaitForHostToLeave(*verify, options->verifyKey, log);
+    log.Write("the host's verify-key lock is gone; the engine ends");
+    server.Shutdown();
+    return kExitDone;
+}
