@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "MacroScript.h"
 #include "app/HotkeyText.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -110,6 +113,19 @@ TEST(MacroScriptTest, RepeatsNestOnlySixteenDeep)
     const auto deeper = ParseMacro("repeat 1\n" + text + "end\n");
     ASSERT_FALSE(deeper);
     EXPECT_EQ(deeper.Error(), "line 17: repeats nested deeper than 16");
+}
+
+TEST(MacroScriptTest, DemoMacrosParse)
+{
+    const std::filesystem::path folder = std::filesystem::path(TALVEN_TEST_DATA) / "../../demo/macros";
+    int parsed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const auto script = ParseMacro(test::ReadFileText(entry.path().string()));
+        EXPECT_TRUE(script) << entry.path() << ": " << script.Error();
+        EXPECT_FALSE(script && script->header.id.empty()) << entry.path() << " needs an @id";
+        ++parsed;
+    }
+    EXPECT_GT(parsed, 0);
 }
 
 TEST(MacroScriptTest, OversizedTextIsRefused)
