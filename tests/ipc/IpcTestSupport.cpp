@@ -1,8 +1,6 @@
 #include "IpcTestSupport.h"
 
 #include <boost/interprocess/shared_memory_object.hpp>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,8 +10,6 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
-
-extern char** environ;
 
 namespace ipctest {
 
@@ -46,13 +42,11 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 
 PeerProcess::PeerProcess(const std::vector<std::string>& arguments)
 {
-    std::vector<char*> argv;
-    for (const auto& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0)
-        pid_ = pid;
+    if (arguments.empty())
+        return;
+    auto spawned = plat::Process::Spawn(arguments[0], std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+    if (spawned)
+        process_.emplace(std::move(*spawned));
 }
 
 PeerProcess::~PeerProcess()
@@ -62,23 +56,22 @@ PeerProcess::~PeerProcess()
 
 int PeerProcess::Join(std::chrono::milliseconds limit)
 {
-    if (pid_ <= 0)
+    if (!process_)
         return -1;
-    int status = 0;
-    const bool ended = WaitUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, limit);
-    if (!ended)
+    const auto code = process_->Wait(limit);
+    if (!code)
         return -1;
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    process_.reset();
+    return *code;
 }
 
 void PeerProcess::Kill()
 {
-    if (pid_ <= 0)
+    if (!process_)
         return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
+    process_->Terminate();
+    process_->Wait();
+    process_.reset();
 }
 
 int Shell(const std::string& command)

@@ -2,8 +2,11 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "plat/sys/Process.h"
 
 namespace ipctest {
 
@@ -25,13 +28,13 @@ public:
     PeerProcess& operator=(const PeerProcess&) = delete;
     ~PeerProcess();
 
-    int Pid() const { return pid_; }
+    int Pid() const { return process_ ? process_->Id() : -1; }
     // Waits for the process to end on its own; its exit status, or -1.
     int Join(std::chrono::milliseconds limit);
     void Kill();
 
 private:
-    int pid_ = -1;
+    std::optional<plat::Process> process_;
 };
 
 // Runs a shell command; its exit status.
