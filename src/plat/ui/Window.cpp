@@ -569,5 +569,6 @@ void ReleaseCapture() {
 }
 
 HWND GetFocus() { return detail::HandleOfWidget(QApplication::focusWidget()); }
+HWND GetActiveWindow() { return detail::HandleOfWidget(QApplication::activeWindow()); }
 
 }  // namespace plat

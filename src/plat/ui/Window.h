@@ -143,6 +143,8 @@ void PostQuitMessage(int exitCode);
 HWND GetCapture();
 void ReleaseCapture();
 HWND GetFocus();
+// The top-level window that has the keyboard, 0 when none of ours has it.
+HWND GetActiveWindow();
 // Sets the cursor shown over the window that the mouse is in.
 void SetCursor(CursorId cursor);
 CursorId GetCursor();

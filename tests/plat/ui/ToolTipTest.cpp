@@ -98,6 +98,24 @@ TEST_F(ToolTipTest, AnInactiveTooltipShowsNothing) {
     EXPECT_TRUE(Showing("关闭"));
 }
 
+TEST_F(ToolTipTest, WithoutAlwaysTipOnlyTheActiveWindowShowsTips) {
+    ToolTip plain;
+    ASSERT_TRUE(plain.Create(parent_.GetSafeHwnd()));
+    plain.SetDelayTime(TTDT_INITIAL, 10);
+    ASSERT_TRUE(plain.AddTool(Tool(), "标签"));
+    Window other;
+    ASSERT_TRUE(other.Create({"", WS_POPUP | WS_VISIBLE, 0, Rect::FromSize(300, 0, 50, 50)}));
+    other.SetForegroundWindow();
+    ASSERT_TRUE(test::WaitUntil([&] { return GetActiveWindow() == other.GetSafeHwnd(); }));
+    test::MouseMove(Tool(), {5, 5});
+    EXPECT_TRUE(StaysHidden());
+    parent_.SetForegroundWindow();
+    ASSERT_TRUE(test::WaitUntil([&] { return GetActiveWindow() == parent_.GetSafeHwnd(); }));
+    test::MouseMove(parent_.GetSafeHwnd(), {200, 150});
+    test::MouseMove(Tool(), {5, 5});
+    EXPECT_TRUE(Showing("标签"));
+}
+
 TEST_F(ToolTipTest, DelayTimes) {
     ToolTip tip;
     EXPECT_FALSE(tip.AddTool(Tool(), "not created"));
