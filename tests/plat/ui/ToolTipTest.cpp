@@ -60,7 +60,7 @@ TEST_F(ToolTipTest, AClickEndsTheTipUntilTheMouseComesBack) {
 }
 
 TEST_F(ToolTipTest, TheAutoPopDelayHidesTheTip) {
-    tip_.SetDelayTime(TTDT_AUTOPOP, 30);
+    tip_.SetDelayTime(TTDT_AUTOPOP, 400);
     ASSERT_TRUE(tip_.AddTool(Tool(), "提示"));
     test::MouseMove(Tool(), {5, 5});
     ASSERT_TRUE(Showing("提示"));
