@@ -208,8 +208,7 @@ bool Browser::Navigate(std::string_view url) {
 
 bool Browser::Refresh() {
     if (!GetSafeHwnd() || location_.empty()) return false;
-    pendingUrl_ = location_;
-    Load(false);
+    Load(location_, false);
     return true;
 }
 
@@ -232,10 +231,9 @@ void Browser::OnLinkClicked(const std::string& url, bool newWindow) {
     else ShellOpen(url);
 }
 
-void Browser::Load(bool withEvents) {
+void Browser::Load(std::string url, bool withEvents) {
     BrowserWidget* w = WidgetOf(Impl());
     if (!w) return;
-    const std::string url = pendingUrl_;
     const QUrl address(QString::fromStdString(url));
     Loaded loaded = ReadPage(address);
     const std::weak_ptr<int> alive = Impl().life;
@@ -267,7 +265,7 @@ LRESULT Browser::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kLoadPending) {
         if (pending_) {
             pending_ = false;
-            Load(true);
+            Load(pendingUrl_, true);
         }
         return 0;
     }

@@ -45,7 +45,7 @@ public:
 
     // Starts loading `url` (a file path, a file: address or "about:blank"). False without a window.
     bool Navigate(std::string_view url);
-    // Loads the current page again, without events.
+    // Loads the current page again, without events; a navigation under way goes on.
     bool Refresh();
     std::string GetLocationURL() const { return location_; }
     std::string GetDocumentTitle() const;
@@ -61,7 +61,7 @@ protected:
 private:
     LRESULT Fire(NMBROWSER& nm, UINT code);
     void OnLinkClicked(const std::string& url, bool newWindow);
-    void Load(bool withEvents);
+    void Load(std::string url, bool withEvents);
 
     std::string location_;
     std::string pendingUrl_;

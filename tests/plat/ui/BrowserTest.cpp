@@ -150,6 +150,14 @@ TEST_F(BrowserTest, RefreshReloadsTheFileWithoutEvents) {
     ASSERT_TRUE(browser_.Refresh());
     EXPECT_EQ(browser_.GetDocumentTitle(), "new");
     EXPECT_TRUE(events_.empty());
+
+    // A refresh while another page is on its way does not stop that page.
+    const std::string next = scratch_.Write("next.htm", "<title>next</title>");
+    ASSERT_TRUE(browser_.Navigate(next));
+    ASSERT_TRUE(browser_.Refresh());
+    ASSERT_TRUE(test::WaitUntil([&] { return Saw(DISPID_DOCUMENTCOMPLETE); }));
+    EXPECT_EQ(browser_.GetLocationURL(), FileUrl(next));
+    EXPECT_EQ(browser_.GetDocumentTitle(), "next");
 }
 
 TEST_F(BrowserTest, AnOrdinaryLinkNavigatesInsideTheBrowser) {
