@@ -49,17 +49,21 @@ QString UnescapeEntities(QString text) {
 // The text browser forgets a link's target; mark the links whose target is another window
 // so that a click on them can ask for a new window.
 Page MarkNewWindowLinks(const QString& html) {
-    static const QRegularExpression anchor(QStringLiteral("<a\\s[^>]*>"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression target(QStringLiteral("(?:^|\\s)target\\s*=\\s*(\"([^\"]*)\"|'([^']*)'|([^\\s>'\"]+))"),
                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression href(QStringLiteral("(?:^|\\s)href\\s*=\\s*(\"([^\"]*)\"|'([^']*)'|([^\\s>'\"]+))"),
                                          QRegularExpression::CaseInsensitiveOption);
     Page page;
     qsizetype copied = 0;
-    auto anchors = anchor.globalMatch(html);
-    while (anchors.hasNext()) {
-        const QRegularExpressionMatch a = anchors.next();
-        const QString tag = a.captured(0);
+    // Tags are found by hand, each scanned once, so that broken markup costs linear time.
+    for (qsizetype from = 0;;) {
+        const qsizetype open = html.indexOf(QLatin1String("<a"), from, Qt::CaseInsensitive);
+        if (open < 0) break;
+        const qsizetype close = html.indexOf(QLatin1Char('>'), open);
+        if (close < 0) break;
+        from = close + 1;
+        if (!html.at(open + 2).isSpace()) continue;
+        const QString tag = html.sliced(open, close + 1 - open);
         const QString where = AttributeValue(target.match(tag)).trimmed().toLower();
         if (where.isEmpty() || where == QLatin1String("_self") || where == QLatin1String("_top") ||
             where == QLatin1String("_parent")) {
@@ -67,10 +71,10 @@ Page MarkNewWindowLinks(const QString& html) {
         }
         const QRegularExpressionMatch link = href.match(tag);
         if (!link.hasMatch()) continue;
-        page.html += QStringView(html).mid(copied, a.capturedStart(0) + link.capturedStart(1) - copied);
+        page.html += QStringView(html).mid(copied, open + link.capturedStart(1) - copied);
         page.html += QStringLiteral("\"%1:%2\"").arg(kNewWindowScheme).arg(page.newWindowLinks.size());
         page.newWindowLinks.push_back(UnescapeEntities(AttributeValue(link)));
-        copied = a.capturedStart(0) + link.capturedEnd(1);
+        copied = open + link.capturedEnd(1);
     }
     page.html += QStringView(html).mid(copied);
     return page;
