@@ -160,15 +160,31 @@ TEST_F(BrowserTest, RefreshReloadsTheFileWithoutEvents) {
     EXPECT_EQ(browser_.GetDocumentTitle(), "next");
 }
 
-TEST_F(BrowserTest, AnOrdinaryLinkNavigatesInsideTheBrowser) {
+TEST_F(BrowserTest, LinksNavigateInsideTheBrowserUnlessTheirTargetIsAnotherWindow) {
     scratch_.Write("second.htm", "<title>second</title>");
-    Load(scratch_.Write("first.htm", LinkPage("href=\"second.htm\"")));
-    events_.clear();
-    test::Click(browser_.GetSafeHwnd(), {30, 20});
-    ASSERT_TRUE(test::WaitUntil([&] { return Saw(DISPID_DOCUMENTCOMPLETE); }));
-    EXPECT_EQ(events_.front().code, DISPID_BEFORENAVIGATE2);
-    EXPECT_EQ(browser_.GetLocationURL(), FileUrl(scratch_.Path() + "second.htm"));
-    EXPECT_TRUE(opened_.empty());
+    struct Case {
+        const char* attributes;
+        bool newWindow;
+    };
+    const Case cases[] = {
+        {"href=\"second.htm\"", false},
+        {"href='second.htm' target=_self", false},
+        {"TARGET = 'main'\nhref=second.htm", true},
+        {"target=\"_blank\" href=\"second.htm\"", true},
+    };
+    for (const Case& c : cases) {
+        const std::string first = scratch_.Write("first.htm", LinkPage(c.attributes));
+        Load(first);
+        events_.clear();
+        opened_.clear();
+        test::Click(browser_.GetSafeHwnd(), {30, 20});
+        test::WaitUntil([&] { return Saw(DISPID_DOCUMENTCOMPLETE) || !opened_.empty(); });
+        ASSERT_FALSE(events_.empty()) << c.attributes;
+        EXPECT_EQ(events_.front().code, c.newWindow ? DISPID_NEWWINDOW2 : DISPID_BEFORENAVIGATE2) << c.attributes;
+        EXPECT_EQ(events_.front().url, FileUrl(scratch_.Path() + "second.htm")) << c.attributes;
+        EXPECT_EQ(browser_.GetLocationURL(), FileUrl(c.newWindow ? first : scratch_.Path() + "second.htm")) << c.attributes;
+        EXPECT_EQ(opened_.size(), c.newWindow ? 1u : 0u) << c.attributes;
+    }
 }
 
 TEST_F(BrowserTest, ALinkToAnotherWindowGoesWhereTheParentSays) {
