@@ -1,0 +1,19 @@
+#include "stats/StatsSettings.h"
+
+#include "plat/sys/InternetState.h"
+#include "plat/sys/MachineId.h"
+
+namespace Common {
+
+StatsSettings StatsSettings::FromBuild()
+{
+    StatsSettings settings;
+    settings.scriptHost = TALVEN_STATS_SCRIPT_HOST;
+    settings.logHost = TALVEN_STATS_LOG_HOST;
+    settings.experienceBase = TALVEN_STATS_EXPERIENCE_BASE;
+    settings.connected = plat::InternetConnected;
+    settings.machineId = plat::MachineId();
+    return settings;
+}
+
+}  // namespace Common
