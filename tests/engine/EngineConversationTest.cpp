@@ -16,6 +16,8 @@
 #include "plat/sys/NamedEvent.h"
 #include "plat/sys/Process.h"
 #include "plat/sys/UserIdentity.h"
+#include "ipc/IpcTestSupport.h"
+#include "plat/sys/RuntimeEnvironment.h"
 #include "support/ScratchFolder.h"
 
 #include <boost/interprocess/ipc/message_queue.hpp>
@@ -34,17 +36,6 @@ constexpr const char* kCounter =
     "repeat $count\n  log tick\nend\n";
 constexpr const char* kGreeter = "@id greeter\n@name Greeter\n@size 200x400\nlog hello\n";
 
-bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
 class EngineConversationTest : public ::testing::Test {
 protected:
     EngineConversationTest() : hostId_(enginetest::UniqueHostId())
@@ -53,12 +44,12 @@ protected:
             fs::permissions(scratch_.Folder(folder), fs::perms::owner_all);
         runner_ = scratch_.Folder("data/Talven") + "Morvane.exe";
         fs::copy_file(MORVANE_EXE, runner_);
-        Set("TMPDIR", scratch_.Path() + "temp/");
-        Set("XDG_DATA_HOME", scratch_.Path() + "data/");
-        Set("XDG_RUNTIME_DIR", scratch_.Path() + "runtime/");
-        Set("MORVANE_TRANSCRIPT", Transcript());
-        Set("MORVANE_REFUSE_REGISTER", std::nullopt);
-        Set("DISPLAY", std::nullopt);
+        environment_.Set("TMPDIR", scratch_.Path() + "temp/");
+        environment_.Set("XDG_DATA_HOME", scratch_.Path() + "data/");
+        environment_.Set("XDG_RUNTIME_DIR", scratch_.Path() + "runtime/");
+        environment_.Set("MORVANE_TRANSCRIPT", Transcript());
+        environment_.Set("MORVANE_REFUSE_REGISTER", std::nullopt);
+        environment_.Set("DISPLAY", std::nullopt);
         launcher_ = std::make_unique<CRunnerLauncher>(hostId_, 30s);
         helper_ = MakeHelper(*launcher_, runner_);
     }
@@ -69,7 +60,7 @@ protected:
         // A host that goes away lets go of its verify key; the engine then ends by itself.
         helper_.reset();
         launcher_.reset();
-        if (!Eventually([&] { return plat::Process::FindByExecutable(runner_).empty(); }, 5s)) {
+        if (!ipctest::WaitUntil([&] { return plat::Process::FindByExecutable(runner_).empty(); }, 5s)) {
             for (int pid : plat::Process::FindByExecutable(runner_))
                 plat::Process::Terminate(pid);
         }
@@ -79,12 +70,6 @@ protected:
             boost::interprocess::message_queue::remove(queue.c_str());
         plat::NamedEvent::Remove(
             CRunnerLauncher::ReadyEventName(CRunnerLauncher::InstanceName(runner_, hostId_)));
-        for (auto saved = saved_.rbegin(); saved != saved_.rend(); ++saved) {
-            if (saved->second)
-                ::setenv(saved->first.c_str(), saved->second->c_str(), 1);
-            else
-                ::unsetenv(saved->first.c_str());
-        }
     }
 
     std::unique_ptr<CMacroHelper> MakeHelper(CRunnerLauncher& launcher, const std::string& runner)
@@ -107,16 +92,6 @@ protected:
             engineQueues_.push_back(address.queueName);
     }
 
-    void Set(const std::string& name, std::optional<std::string> value)
-    {
-        const char* old = std::getenv(name.c_str());
-        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        if (value)
-            ::setenv(name.c_str(), value->c_str(), 1);
-        else
-            ::unsetenv(name.c_str());
-    }
-
     std::string Transcript() const { return scratch_.Path() + "transcript.jsonl"; }
 
     // The types of the messages the engine received, in order.
@@ -133,7 +108,7 @@ protected:
     test::ScratchFolder scratch_;
     std::uint32_t hostId_;
     std::string runner_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    test::ScopedEnvironment environment_;
     std::vector<std::string> engineQueues_;
     std::unique_ptr<CRunnerLauncher> launcher_;
     std::unique_ptr<CMacroHelper> helper_;
@@ -159,12 +134,12 @@ TEST_F(EngineConversationTest, StartUpConversationRegistersEnablesHotkeysAndAdds
 
     // A run is confirmed by the host (the engine asks, type 15) and then reported (16).
     ASSERT_TRUE(helper_->RunMacro("counter"));
-    EXPECT_TRUE(Eventually([&] {
+    EXPECT_TRUE(ipctest::WaitUntil([&] {
         const std::string text = test::ReadFileText(Transcript());
         return text.find("\"dir\":\"in\",\"type\":15") != std::string::npos &&
                text.find("\"confirm_result\":true") != std::string::npos &&
                text.find("\"dir\":\"out\",\"type\":16") != std::string::npos;
-    })) << test::ReadFileText(Transcript());
+    }, 10s)) << test::ReadFileText(Transcript());
     EXPECT_TRUE(helper_->StopMacro("counter", 0));
     EXPECT_TRUE(helper_->ShowSetupWindow("counter", 0, 0, 0, 0, 0));
     EXPECT_TRUE(helper_->SetBeep(true));
@@ -173,7 +148,7 @@ TEST_F(EngineConversationTest, StartUpConversationRegistersEnablesHotkeysAndAdds
 TEST_F(EngineConversationTest, RefusedFirstRegistrationEndsThatEngineAndTheSecondServes)
 {
     const std::string refuse = scratch_.Write("refuse-once", "");
-    Set("MORVANE_REFUSE_REGISTER", refuse);
+    environment_.Set("MORVANE_REFUSE_REGISTER", refuse);
     ASSERT_TRUE(helper_->Start(4, 0x7B));
     EXPECT_FALSE(fs::exists(refuse));
     ASSERT_TRUE(helper_->AddMacro(scratch_.Write("temp/abc.Qx/greeter.txt", kGreeter), false));
@@ -209,7 +184,7 @@ TEST_F(EngineConversationTest, EngineEndReachesTheOwnerAndLaterRequestsFail)
     ASSERT_TRUE(helper_->AddMacro(scratch_.Write("temp/abc.Qx/greeter.txt", kGreeter), false));
     for (int pid : plat::Process::FindByExecutable(runner_))
         plat::Process::Terminate(pid);
-    EXPECT_TRUE(Eventually([&] { return ended == 1; }));
+    EXPECT_TRUE(ipctest::WaitUntil([&] { return ended == 1; }, 10s));
     EXPECT_FALSE(helper_->RunMacro("greeter"));
 }
 

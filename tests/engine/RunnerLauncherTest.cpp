@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "FakeEngine.h"
+#include "ipc/IpcTestSupport.h"
 #include "engine/RunnerLauncher.h"
 #include "plat/sys/RuntimeEnvironment.h"
 #include "plat/sys/NamedEvent.h"
@@ -24,16 +25,6 @@ std::vector<std::string> Lines(const std::string& text)
     for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
         lines.push_back(text.substr(start, end - start));
     return lines;
-}
-
-bool Eventually(const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 300; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return false;
 }
 
 TEST(RunnerLauncherTest, NamesAndCommandLine)
@@ -102,8 +93,8 @@ TEST_F(RunnerLaunchTest, StartsTheRunnerAndWaitsUntilItIsReady)
     EXPECT_EQ(plat::Process::FindByExecutable(runner_).size(), 1u);
 
     launcher.TerminateRunner();
-    EXPECT_TRUE(Eventually([&] { return plat::Process::FindByExecutable(runner_).empty(); }));
-    EXPECT_TRUE(Eventually([&] { return !plat::NamedLock::Exists(Instance()); }));
+    EXPECT_TRUE(ipctest::WaitUntil([&] { return plat::Process::FindByExecutable(runner_).empty(); }, 3s));
+    EXPECT_TRUE(ipctest::WaitUntil([&] { return !plat::NamedLock::Exists(Instance()); }, 3s));
 }
 
 TEST_F(RunnerLaunchTest, RunningEngineIsUsedEvenWithoutARunnerFile)
@@ -143,7 +134,7 @@ TEST_F(RunnerLaunchTest, TerminationLeavesRunnersOfOtherFoldersAlone)
     CRunnerLauncher launcher(hostId_, 10s);
     ASSERT_TRUE(launcher.LaunchRunner(runner_, "/opt/talven"));
     launcher.TerminateRunner(runner_);
-    EXPECT_TRUE(Eventually([&] { return plat::Process::FindByExecutable(runner_).empty(); }));
+    EXPECT_TRUE(ipctest::WaitUntil([&] { return plat::Process::FindByExecutable(runner_).empty(); }, 3s));
     EXPECT_EQ(stranger->Wait(0ms), std::nullopt);
     strangersHost->Release();
     EXPECT_EQ(stranger->Wait(), 0) << "a runner ends by itself when its host's key is gone";
