@@ -4,25 +4,51 @@
 #include <string>
 #include <vector>
 
-#include "plat/ui/Bitmap.h"
+#include <zlib.h>
+
 #include "support/ScratchFolder.h"
 
 namespace test {
 
 constexpr char kTestPassword[] = "pw-Skin.1";
 
-// A picture of the given size whose every pixel is `argb` (straight, 0xAARRGGBB).
+// A PNG of the given size whose every pixel is `argb` (straight, 0xAARRGGBB), written
+// here byte for byte so that no encoder changes the colours of translucent pixels.
 inline std::vector<std::uint8_t> SolidPng(int width, int height, std::uint32_t argb)
 {
-    std::vector<std::uint8_t> rgba;
-    for (int i = 0; i < width * height; ++i) {
-        rgba.push_back(static_cast<std::uint8_t>(argb >> 16));
-        rgba.push_back(static_cast<std::uint8_t>(argb >> 8));
-        rgba.push_back(static_cast<std::uint8_t>(argb));
-        rgba.push_back(static_cast<std::uint8_t>(argb >> 24));
+    std::vector<std::uint8_t> rows;
+    for (int y = 0; y < height; ++y) {
+        rows.push_back(0);
+        for (int x = 0; x < width; ++x) {
+            for (int shift : {16, 8, 0, 24})
+                rows.push_back(static_cast<std::uint8_t>(argb >> shift));
+        }
     }
-    auto png = plat::Bitmap::FromStraightRgba(width, height, rgba).EncodePng();
-    return png ? *png : std::vector<std::uint8_t>();
+    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
+    std::vector<std::uint8_t> packed(packedSize);
+    compress(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()));
+    packed.resize(packedSize);
+
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto put32 = [](std::vector<std::uint8_t>& out, std::uint32_t v) {
+        for (int shift : {24, 16, 8, 0})
+            out.push_back(static_cast<std::uint8_t>(v >> shift));
+    };
+    const auto chunk = [&](const char* kind, const std::vector<std::uint8_t>& data) {
+        put32(png, static_cast<std::uint32_t>(data.size()));
+        std::vector<std::uint8_t> body(kind, kind + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        png.insert(png.end(), body.begin(), body.end());
+        put32(png, static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
+    };
+    std::vector<std::uint8_t> header;
+    put32(header, static_cast<std::uint32_t>(width));
+    put32(header, static_cast<std::uint32_t>(height));
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    chunk("IHDR", header);
+    chunk("IDAT", packed);
+    chunk("IEND", {});
+    return png;
 }
 
 // Builds a skin-like archive with Info-ZIP zip: texts plain, pictures with kTestPassword.
