@@ -59,6 +59,9 @@ bool ParseTag(std::string_view inside, Tag& tag)
         tag.closing = true;
         inside.remove_prefix(1);
     }
+    // "a < b" is a comparison, not a tag.
+    if (inside.empty() || inside.front() == ' ')
+        return false;
     std::vector<std::string_view> words;
     std::size_t i = 0;
     while (i < inside.size()) {
