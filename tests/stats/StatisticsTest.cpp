@@ -233,6 +233,14 @@ TEST_F(StatisticsTest, StopEndsTheThreadWhereverItWaits)
     statistics_.reset();  // inside the wait for an event
     EXPECT_TRUE(server_.Requests().empty());
     EXPECT_EQ(gate_.Calls(), 0);
+
+    server_.Answer("/h.js", test::TestHttpServer::kNeverAnswer, "");
+    settings = Settings(server_.Address());
+    settings.http.transferTimeout = 1h;
+    statistics_ = std::make_unique<CStatistics>(std::move(settings));
+    statistics_->ReportMacroRun();
+    ASSERT_TRUE(server_.WaitForRequests(1));
+    statistics_.reset();  // inside a request the server never answers
 }
 
 }  // namespace

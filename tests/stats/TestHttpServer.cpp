@@ -144,12 +144,12 @@ void TestHttpServer::Serve(std::stop_token stop)
         const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
-        HandleConnection(fd);
+        HandleConnection(fd, stop);
         ::close(fd);
     }
 }
 
-void TestHttpServer::HandleConnection(int fd)
+void TestHttpServer::HandleConnection(int fd, std::stop_token stop)
 {
     std::string head;
     char buffer[4096];
@@ -171,6 +171,11 @@ void TestHttpServer::HandleConnection(int fd)
         requests_.push_back(std::move(request));
     }
     arrived_.notify_all();
+    if (answer.first == kNeverAnswer) {
+        while (!stop.stop_requested())
+            ::poll(nullptr, 0, 20);
+        return;
+    }
     SendAll(fd, "HTTP/1.1 " + std::to_string(answer.first) + " Answer\r\nContent-Length: "
                     + std::to_string(answer.second.size()) + "\r\nConnection: close\r\n\r\n" + answer.second);
 }

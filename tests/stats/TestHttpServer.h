@@ -30,6 +30,8 @@ struct RecordedRequest {
 // connection from a table of path answers and recording every request.
 class TestHttpServer {
 public:
+    static constexpr int kNeverAnswer = 0;
+
     TestHttpServer();
     ~TestHttpServer();
     TestHttpServer(const TestHttpServer&) = delete;
@@ -37,7 +39,8 @@ public:
 
     // "http://127.0.0.1:<port>"
     std::string Address() const { return "http://127.0.0.1:" + std::to_string(port_); }
-    // Answers requests for `path` with the status and body (404 with an empty body otherwise).
+    // Answers requests for `path` with the status and body (404 with an empty body otherwise);
+    // with kNeverAnswer the connection stays open and silent until the server stops.
     void Answer(const std::string& path, int status, std::string body);
     std::vector<RecordedRequest> Requests();
     // Waits until at least `count` requests arrived; false when the time ran out first.
@@ -45,7 +48,7 @@ public:
 
 private:
     void Serve(std::stop_token stop);
-    void HandleConnection(int fd);
+    void HandleConnection(int fd, std::stop_token stop);
 
     int listener_ = -1;
     int port_ = 0;
