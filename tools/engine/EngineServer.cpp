@@ -1,6 +1,7 @@
 #include "EngineServer.h"
 
 #include <filesystem>
+#include <thread>
 #include <unistd.h>
 
 #include "EngineActions.h"
@@ -164,7 +165,11 @@ void CEngineServer::OnRegister(CMsgPack& packet)
     if (closing_)
         return;
     const std::vector<std::uint8_t>& payload = packet.GetPayload();
-    auto plain = key_->Decrypt(payload.data(), payload.size());
+    // RSA blinding gives the deciphering thread OpenSSL random state of its own, freed only
+    // when that thread ends. The queue's receiving threads are detached and may outlive
+    // the engine's exit, so the deciphering runs on a thread that is waited for.
+    plat::Result<std::vector<std::uint8_t>> plain = plat::Result<std::vector<std::uint8_t>>::Failure("");
+    std::thread([&] { plain = key_->Decrypt(payload.data(), payload.size()); }).join();
     VornProto::_Register_R request;
     if (!plain || !request.ParseFromArray(plain->data(), static_cast<int>(plain->size())) ||
         request.private_key().size() < 8 || request.msg_name().empty()) {

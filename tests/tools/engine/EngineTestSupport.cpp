@@ -125,37 +125,53 @@ RawHost::RawHost()
         VornProto::_BeginConfirm_R request;
         Common::CMsgPack copy = *packet;
         const bool parsed = copy.ParseFrom(request, key_);
+        {
+            std::lock_guard lock(mutex_);
+            confirmations_.push_back(parsed ? request.macro_id() : "(unreadable)");
+        }
+        changed_.notify_all();
         VornProto::_BeginConfirm_A answer;
         answer.set_confirm_result(confirm_);
         Answer(*packet, &answer);
-        std::lock_guard lock(mutex_);
-        confirmations_.push_back(parsed ? request.macro_id() : "(unreadable)");
-        changed_.notify_all();
     });
     unit_->SetHandler(VornProto::MT_NOTICE_MACRO_STATUS, [this](std::shared_ptr<Common::CMsgPack> packet) {
         VornProto::_NoticeMacroStatus_R notice;
         Common::CMsgPack copy = *packet;
         const bool parsed = copy.ParseFrom(notice, key_);
-        Answer(*packet, nullptr);
-        std::lock_guard lock(mutex_);
-        notices_.push_back({parsed ? notice.macro_id() : "(unreadable)", notice.macro_status(), notice.thread_id()});
+        // Recorded before the answer lets the engine send its next notice.
+        {
+            std::lock_guard lock(mutex_);
+            notices_.push_back({parsed ? notice.macro_id() : "(unreadable)", notice.macro_status(), notice.thread_id()});
+        }
         changed_.notify_all();
+        Answer(*packet, nullptr);
     });
     unit_->SetHandler(VornProto::MT_UPDATE_TASKBAR_MACRO_TIPS, [this](std::shared_ptr<Common::CMsgPack> packet) {
         VornProto::_UpdateTaskbarMacroTips_R tip;
         Common::CMsgPack copy = *packet;
         const bool parsed = copy.ParseFrom(tip, key_);
-        Answer(*packet, nullptr);
-        std::lock_guard lock(mutex_);
-        tips_.push_back(parsed ? tip.sztips() : "(unreadable)");
+        {
+            std::lock_guard lock(mutex_);
+            tips_.push_back(parsed ? tip.sztips() : "(unreadable)");
+        }
         changed_.notify_all();
+        Answer(*packet, nullptr);
     });
 }
 
-RawHost::~RawHost() = default;
+RawHost::~RawHost()
+{
+    // Handlers run on the unit's threads up to the end of its destruction; they must not
+    // answer through a unit that is half gone.
+    std::unique_lock lock(answering_);
+    closing_ = true;
+}
 
 void RawHost::Answer(const Common::CMsgPack& request, const google::protobuf::Message* message)
 {
+    std::shared_lock lock(answering_);
+    if (closing_)
+        return;
     Common::CMsgPack answer;
     answer.CopyHeader(request);
     if (message && !answer.SerializeTo(*message, key_))

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,6 +85,8 @@ public:
 private:
     void Answer(const Common::CMsgPack& request, const google::protobuf::Message* message);
 
+    std::shared_mutex answering_;
+    bool closing_ = false;
     std::shared_ptr<Common::CMessageUnitClient> unit_;
     std::string key_;
     int engineProcess_ = 0;
