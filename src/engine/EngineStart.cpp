@@ -9,6 +9,7 @@
 #include "plat/sys/Profile.h"
 #include "plat/sys/ProgramValues.h"
 #include "plat/sys/Resources.h"
+#include "stats/Statistics.h"
 
 namespace VornClient {
 namespace {
@@ -51,7 +52,18 @@ bool StartEngine(CMacroList& macros, std::uint32_t& stopAllHotkey, const EngineS
     CRunnerLauncher& launcher = CRunnerLauncher::Instance();
     helper.SetRunner({[&launcher, runnerPath, programPath] { return launcher.LaunchRunner(runnerPath, programPath); },
                       [&launcher, runnerPath] { launcher.TerminateRunner(runnerPath); }});
-    // Usage statistics: the engine-start and macro-run reports are wired here.
+    // The statistics object comes to life with the first event, not before.
+    launcher.SetEngineStartReport([&launcher] {
+        Common::CStatistics& statistics = Common::CStatistics::Instance();
+        statistics.SetRunnerVersion(launcher.RunnerVersion());
+        statistics.ReportEngineStart();
+    });
+    // An engine found running was not started by us: its runs still carry the runner's version.
+    helper.SetMacroRunReport([&launcher] {
+        Common::CStatistics& statistics = Common::CStatistics::Instance();
+        statistics.SetRunnerVersion(launcher.RunnerVersion());
+        statistics.ReportMacroRun();
+    });
     if (!helper.Start(settings.hotkeyMode, settings.stopAllHotkey)) {
         if (ui.reportStartFailure)
             ui.reportStartFailure(plat::res::LoadString(kStartFailedString));

@@ -5,6 +5,7 @@
 
 #include "diag/LogWriter.h"
 #include "ipc/RandomString.h"
+#include "plat/sys/FileVersion.h"
 #include "plat/sys/NamedEvent.h"
 #include "plat/sys/Process.h"
 
@@ -50,6 +51,7 @@ void CRunnerLauncher::Record(const std::string& runnerPath, const std::string& p
 bool CRunnerLauncher::LaunchRunner(const std::string& runnerPath, const std::string& programPath)
 {
     const std::string instance = InstanceName(runnerPath, hostId_);
+    runnerVersion_ = plat::FileVersion(runnerPath);
     if (plat::NamedLock::Exists(instance)) {
         Record(runnerPath, programPath);
         return true;
@@ -86,7 +88,7 @@ bool CRunnerLauncher::LaunchRunner(const std::string& runnerPath, const std::str
     }
     Record(runnerPath, programPath);
     if (engineStartReport_)
-        engineStartReport_(runnerPath);
+        engineStartReport_();
     return ready->Wait(readyTimeout_) == plat::NamedEvent::WaitResult::Signalled;
 }
 

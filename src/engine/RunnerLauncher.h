@@ -44,13 +44,12 @@ public:
     // last launch when empty).
     void TerminateRunner(const std::string& runnerPath = {});
 
-    // Told the runner path whenever a new engine process was created (usage statistics).
-    void SetEngineStartReport(std::function<void(const std::string& runnerPath)> report)
-    {
-        engineStartReport_ = std::move(report);
-    }
+    // Told whenever a new engine process was created (usage statistics).
+    void SetEngineStartReport(std::function<void()> report) { engineStartReport_ = std::move(report); }
 
     const std::string& RunnerPath() const { return runnerPath_; }
+    // The runner file's version "a.b.c.d" as the last launch read it; empty without one.
+    const std::string& RunnerVersion() const { return runnerVersion_; }
     const std::string& ProgramPath() const { return programPath_; }
 
 private:
@@ -61,7 +60,8 @@ private:
     std::vector<plat::NamedLock> verifyLocks_;
     std::string runnerPath_;
     std::string programPath_;
-    std::function<void(const std::string&)> engineStartReport_;
+    std::string runnerVersion_;
+    std::function<void()> engineStartReport_;
 };
 
 }  // namespace VornClient

@@ -324,11 +324,12 @@ TEST_F(MacroHelperTest, EngineEndIsReportedAndLaterRequestsFailAtOnce)
     helper_.SetEngineEndedCallback([&] { ++ended; });
     ASSERT_TRUE(helper_.Start(4, kStopAll));
 
+    // Reaped only after the end was seen: a reaped process can no longer be watched.
     ASSERT_TRUE(engineProcess->Terminate());
-    engineProcess->Wait();
-    for (int i = 0; i < 300 && ended == 0; ++i)
+    for (int i = 0; i < 1000 && ended == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(ended, 1);
+    engineProcess->Wait();
 
     const std::size_t before = engine_.Received().size();
     EXPECT_FALSE(helper_.RunMacro("m1"));
