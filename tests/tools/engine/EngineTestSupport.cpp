@@ -15,17 +15,6 @@ namespace enginetest {
 
 namespace fs = std::filesystem;
 
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
 EngineUnderTest::EngineUnderTest(const std::vector<std::string>& environment)
     : hostId_(0x7D000000u + static_cast<std::uint32_t>(::getpid()) % 0x1000000u)
 {
@@ -121,41 +110,37 @@ RawHost::RawHost()
     if (!unit)
         return;
     unit_ = std::move(*unit);
-    unit_->SetHandler(VornProto::MT_BEGIN_CONFIRM, [this](std::shared_ptr<Common::CMsgPack> packet) {
-        VornProto::_BeginConfirm_R request;
+    Serve<VornProto::_BeginConfirm_R>(VornProto::MT_BEGIN_CONFIRM, [this](const VornProto::_BeginConfirm_R* request) {
+        confirmations_.push_back(request ? request->macro_id() : "(unreadable)");
+    });
+    Serve<VornProto::_NoticeMacroStatus_R>(VornProto::MT_NOTICE_MACRO_STATUS,
+                                           [this](const VornProto::_NoticeMacroStatus_R* notice) {
+                                               notices_.push_back(notice ? Notice {notice->macro_id(), notice->macro_status(),
+                                                                                   notice->thread_id()}
+                                                                         : Notice {"(unreadable)", 0, 0});
+                                           });
+    Serve<VornProto::_UpdateTaskbarMacroTips_R>(VornProto::MT_UPDATE_TASKBAR_MACRO_TIPS,
+                                                [this](const VornProto::_UpdateTaskbarMacroTips_R* tip) {
+                                                    tips_.push_back(tip ? tip->sztips() : "(unreadable)");
+                                                });
+}
+
+template <typename Message>
+void RawHost::Serve(std::uint8_t type, std::function<void(const Message*)> record)
+{
+    unit_->SetHandler(type, [this, type, record](std::shared_ptr<Common::CMsgPack> packet) {
+        Message request;
         Common::CMsgPack copy = *packet;
         const bool parsed = copy.ParseFrom(request, key_);
+        // Recorded before the answer lets the engine send its next request.
         {
             std::lock_guard lock(mutex_);
-            confirmations_.push_back(parsed ? request.macro_id() : "(unreadable)");
+            record(parsed ? &request : nullptr);
         }
         changed_.notify_all();
-        VornProto::_BeginConfirm_A answer;
-        answer.set_confirm_result(confirm_);
-        Answer(*packet, &answer);
-    });
-    unit_->SetHandler(VornProto::MT_NOTICE_MACRO_STATUS, [this](std::shared_ptr<Common::CMsgPack> packet) {
-        VornProto::_NoticeMacroStatus_R notice;
-        Common::CMsgPack copy = *packet;
-        const bool parsed = copy.ParseFrom(notice, key_);
-        // Recorded before the answer lets the engine send its next notice.
-        {
-            std::lock_guard lock(mutex_);
-            notices_.push_back({parsed ? notice.macro_id() : "(unreadable)", notice.macro_status(), notice.thread_id()});
-        }
-        changed_.notify_all();
-        Answer(*packet, nullptr);
-    });
-    unit_->SetHandler(VornProto::MT_UPDATE_TASKBAR_MACRO_TIPS, [this](std::shared_ptr<Common::CMsgPack> packet) {
-        VornProto::_UpdateTaskbarMacroTips_R tip;
-        Common::CMsgPack copy = *packet;
-        const bool parsed = copy.ParseFrom(tip, key_);
-        {
-            std::lock_guard lock(mutex_);
-            tips_.push_back(parsed ? tip.sztips() : "(unreadable)");
-        }
-        changed_.notify_all();
-        Answer(*packet, nullptr);
+        VornProto::_BeginConfirm_A confirm;
+        confirm.set_confirm_result(confirm_);
+        Answer(*packet, type == VornProto::MT_BEGIN_CONFIRM ? &confirm : nullptr);
     });
 }
 

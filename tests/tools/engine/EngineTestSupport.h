@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../../ipc/IpcTestSupport.h"
 #include "engine/VornEngine.pb.h"
 #include "ipc/MessageUnitClient.h"
 #include "plat/sys/NamedLock.h"
@@ -83,6 +85,9 @@ public:
     int EngineProcessId() const { return engineProcess_; }
 
 private:
+    // Records the engine's request (nullptr when it does not parse), then answers it.
+    template <typename Message>
+    void Serve(std::uint8_t type, std::function<void(const Message*)> record);
     void Answer(const Common::CMsgPack& request, const google::protobuf::Message* message);
 
     std::shared_mutex answering_;
@@ -98,7 +103,9 @@ private:
     std::vector<std::string> tips_;
 };
 
-// Polls `done` until it holds or `limit` passes.
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s);
+inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s)
+{
+    return ipctest::WaitUntil(done, limit);
+}
 
 }  // namespace enginetest

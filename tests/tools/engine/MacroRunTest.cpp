@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "../../ipc/IpcTestSupport.h"
 #include "MacroRun.h"
 
 namespace {
@@ -44,15 +45,9 @@ private:
     std::vector<std::string> lines_;
 };
 
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s)
+bool WaitFor(const std::function<bool()>& done)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
+    return ipctest::WaitUntil(done, 5s);
 }
 
 struct Harness {
