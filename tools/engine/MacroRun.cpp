@@ -38,7 +38,8 @@ void CMacroRun::Start()
 
 void CMacroRun::Join()
 {
-    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id())
+    // Runs are let go of by the macro table, never by their own thread.
+    if (thread_.joinable())
         thread_.join();
 }
 

@@ -253,7 +253,9 @@ private:
 
     plat::Status ParseCommand(int line, std::string_view text)
     {
-        auto [word, rest] = SplitWord(text);
+        const auto [first, remainder] = SplitWord(text);
+        // Named copies: lambdas below cannot capture structured bindings on every compiler.
+        const std::string_view word = first, rest = remainder;
         const auto fail = [line](const std::string& what) { return plat::Status::Failure(At(line, what)); };
         Statement statement;
         statement.line = line;
