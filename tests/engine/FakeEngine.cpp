@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 #include "engine/MessageTypes.h"
 #include "ipc/IpcCodes.h"
@@ -203,7 +204,11 @@ void FakeEngine::OnPacket(const std::shared_ptr<CMsgPack>& packet)
 void FakeEngine::OnRegister(const CMsgPack& packet)
 {
     _Register_R request;
-    const std::string plain = key_->Decrypt(packet.GetPayload());
+    // RSA blinding leaves random state with the deciphering thread until it ends; the
+    // queue's receiving threads are detached and may outlive the test, so a joined thread
+    // deciphers.
+    std::string plain;
+    std::thread([&] { plain = key_->Decrypt(packet.GetPayload()); }).join();
     if (!request.ParseFromString(plain))
         return;
     host_ = unit_->Connect(request.msg_name());
