@@ -60,8 +60,12 @@ void ReceiveLoop(std::shared_ptr<State> state)
         callback = state->callback;
         generation = state->generation;
     }
+    // The turn stays with this thread across messages unless the callback gives it up (to
+    // run a handler): handing it over wakes another thread, which costs time per message.
+    std::unique_lock turn(state->turn, std::defer_lock);
     for (;;) {
-        std::unique_lock turn(state->turn);
+        if (!turn.owns_lock())
+            turn.lock();
         {
             std::lock_guard lock(state->mutex);
             if (state->stopping || state->generation != generation)
@@ -90,8 +94,6 @@ void ReceiveLoop(std::shared_ptr<State> state)
                            error.what());
             }
         }
-        if (turn.owns_lock())
-            turn.unlock();
         std::lock_guard lock(state->mutex);
         --state->inCallback;
         state->changed.notify_all();

@@ -14,8 +14,9 @@ namespace Common {
 //
 // The threads block in the queue (no polling) and take messages one at a time: a thread
 // holds the queue's turn while it waits and receives, and hands that turn on to the
-// callback, which releases it once it has done the part of its work that must follow
-// queue order. The rest of the callback runs in parallel with the other threads.
+// callback, which releases it before any work that may take long; what follows runs in
+// parallel with the other threads. A turn the callback keeps stays with the thread for the
+// next message, so quick messages wake no other thread.
 class CMessageQueueRecv {
 public:
     using Callback = std::function<void(const std::uint8_t* data, std::size_t size,

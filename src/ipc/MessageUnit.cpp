@@ -141,26 +141,37 @@ void CMessageUnit::OnReceive(const std::uint8_t* data, std::size_t size,
                              std::unique_lock<std::mutex>* turn)
 {
     const CReassembler::Outcome outcome = reassembler_.Add(data, size);
-    if (turn && turn->owns_lock())
-        turn->unlock();
+    // The turn is given up before anything that may take long (a handler, or waiting for a
+    // sender that holds the waiter table); quick work keeps it, which spares waking the next
+    // receiving thread.
+    const auto releaseTurn = [turn] {
+        if (turn && turn->owns_lock())
+            turn->unlock();
+    };
     if (outcome.dropped || outcome.evicted > 0)
         LogDrop(outcome.dropped, outcome.evicted);
-    if (outcome.packet)
-        Dispatch(outcome.packet);
-}
-
-void CMessageUnit::Dispatch(const std::shared_ptr<CMsgPack>& packet)
-{
-    constexpr std::uint8_t kAnswerFlags = PACK_FLAG_WAIT | PACK_FLAG_ANSWER;
-    if ((packet->header.flags & kAnswerFlags) == kAnswerFlags) {
-        std::shared_lock lock(waitersMutex_);
+    if (!outcome.packet)
+        return;
+    if (IsWaitedAnswer(*outcome.packet)) {
+        std::shared_lock lock(waitersMutex_, std::try_to_lock);
+        if (!lock.owns_lock()) {
+            releaseTurn();
+            lock.lock();
+        }
         // An answer whose request has stopped waiting is dropped.
-        if (auto found = waiters_.find(packet->header.packet_id); found != waiters_.end())
-            found->second->Answer(*packet);
+        if (auto found = waiters_.find(outcome.packet->header.packet_id); found != waiters_.end())
+            found->second->Answer(*outcome.packet);
         return;
     }
-    if (Handler handler = FindHandler(packet->header.type))
-        handler(packet);
+    releaseTurn();
+    if (Handler handler = FindHandler(outcome.packet->header.type))
+        handler(outcome.packet);
+}
+
+bool CMessageUnit::IsWaitedAnswer(const CMsgPack& packet)
+{
+    constexpr std::uint8_t kAnswerFlags = PACK_FLAG_WAIT | PACK_FLAG_ANSWER;
+    return (packet.header.flags & kAnswerFlags) == kAnswerFlags;
 }
 
 std::uint32_t CMessageUnit::Connect(const std::string& queueName)

@@ -87,7 +87,7 @@ protected:
     void SetLastError(int code) { lastError_ = code; }
 
 private:
-    void Dispatch(const std::shared_ptr<CMsgPack>& packet);
+    static bool IsWaitedAnswer(const CMsgPack& packet);
     void OnPeerExit(std::uint32_t destination);
     void StartThread(std::function<void()> work);
     Handler FindHandler(std::uint8_t type) const;
