@@ -17,32 +17,16 @@
 #include <tuple>
 #include <vector>
 
-#include "../tests/ipc/IpcTestSupport.h"
-#include "ipc/MessageUnitClient.h"
+#include "RoundTrip.h"
 
 namespace {
 
-namespace bip = boost::interprocess;
-using Clock = std::chrono::steady_clock;
-using Common::CMessageUnitClient;
-using Common::CMsgPack;
+using namespace bench;
 
-constexpr int kRoundTrips = 3000;
 constexpr std::size_t kSmallPayload = 64;
 constexpr std::size_t kLargePayload = 1 << 20;
 constexpr int kLargeMessages = 40;
-constexpr std::uint8_t kEcho = 3;
-constexpr std::uint8_t kSink = 4;
-constexpr std::uint8_t kReady = 9;
 constexpr auto kIdleWindow = std::chrono::seconds(3);
-
-std::string self;
-
-double Percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    return values[static_cast<std::size_t>(fraction * (values.size() - 1))];
-}
 
 // Voluntary and involuntary context switches of every thread of a process.
 long ContextSwitches(int pid)
@@ -67,48 +51,6 @@ double WakeUpsPerSecond(int pid)
            std::chrono::duration<double>(kIdleWindow).count();
 }
 
-// ---- peers ----
-
-int BarePeer(const char* in, const char* out)
-{
-    bip::message_queue requests(bip::open_only, in);
-    bip::message_queue answers(bip::open_only, out);
-    std::vector<char> buffer(Common::kQueueMessageSize);
-    for (;;) {
-        std::size_t size = 0;
-        unsigned int priority = 0;
-        requests.receive(buffer.data(), buffer.size(), size, priority);
-        if (size == 0)
-            return 0;
-        // A full slot is part of a stream: only its last (shorter) message is answered.
-        if (size < Common::kQueueMessageSize)
-            answers.send(buffer.data(), size, 0);
-    }
-}
-
-int UnitPeer(const char* own, const char* client)
-{
-    auto unit = Common::CMessageUnit::Create<CMessageUnitClient>(own);
-    if (!unit || !(*unit)->ConnectServer(client))
-        return 1;
-    CMessageUnitClient& peer = **unit;
-    peer.SetHandler(kEcho, [&peer](std::shared_ptr<CMsgPack> request) {
-        CMsgPack answer;
-        answer.CopyHeader(*request);
-        answer.SetPayload(request->SharedPayload());
-        [[maybe_unused]] int code = peer.AnswerServer(answer);
-    });
-    peer.SetHandler(kSink, [&peer](std::shared_ptr<CMsgPack> request) {
-        CMsgPack answer;
-        answer.CopyHeader(*request);
-        [[maybe_unused]] int code = peer.AnswerServer(answer);
-    });
-    CMsgPack ready(kReady);
-    if (peer.SendServer(ready) != Common::IPC_OK)
-        return 1;
-    for (;;)
-        std::this_thread::sleep_for(std::chrono::hours(1));
-}
 
 // The receiving loop the transport replaced: three threads polling every 10 ms.
 int PollingPeer(const char* queueName)
@@ -131,95 +73,6 @@ int PollingPeer(const char* queueName)
     return 0;
 }
 
-// ---- measurements ----
-
-struct Latency {
-    double p50 = 0;
-    double p99 = 0;
-};
-
-struct BareQueues {
-    std::string in = ipctest::UniqueName("bench_in");
-    std::string out = ipctest::UniqueName("bench_out");
-    bip::message_queue requests {bip::create_only, in.c_str(), 64, Common::kQueueMessageSize, bip::permissions(0600)};
-    bip::message_queue answers {bip::create_only, out.c_str(), 64, Common::kQueueMessageSize, bip::permissions(0600)};
-    ipctest::PeerProcess peer {{self, "bare-peer", in, out}};
-
-    ~BareQueues()
-    {
-        requests.send("", 0, 0);
-        peer.Join(std::chrono::seconds(5));
-        bip::message_queue::remove(in.c_str());
-        bip::message_queue::remove(out.c_str());
-    }
-    void RoundTrip(const char* data, std::size_t size, std::vector<char>& buffer)
-    {
-        requests.send(data, size, 0);
-        std::size_t got = 0;
-        unsigned int priority = 0;
-        answers.receive(buffer.data(), buffer.size(), got, priority);
-    }
-};
-
-struct UnitPair {
-    std::shared_ptr<CMessageUnitClient> client;
-    std::string peerQueue = ipctest::UniqueName("bench_peer");
-    std::unique_ptr<ipctest::PeerProcess> peer;
-
-    UnitPair()
-    {
-        std::atomic<bool> ready {false};
-        client = *Common::CMessageUnit::Create<CMessageUnitClient>(ipctest::UniqueName("bench_client"));
-        client->SetHandler(kReady, [&ready](std::shared_ptr<CMsgPack>) { ready = true; });
-        peer = std::make_unique<ipctest::PeerProcess>(
-            std::vector<std::string> {self, "unit-peer", peerQueue, client->GetQueueName()});
-        if (!ipctest::WaitUntil([&] { return ready.load(); }, std::chrono::seconds(10)) ||
-            !client->ConnectServer(peerQueue)) {
-            std::fprintf(stderr, "bench: the unit peer did not start\n");
-            std::exit(1);
-        }
-        client->SetHandler(kReady, nullptr);
-    }
-    ~UnitPair()
-    {
-        peer.reset();
-        client.reset();
-        ipctest::RemoveSharedObject(peerQueue);
-    }
-    bool Request(std::uint8_t type, const std::vector<std::uint8_t>& payload)
-    {
-        CMsgPack request(type);
-        request.SetPayload(payload.data(), payload.size());
-        CMsgPack answer;
-        return client->RequestServer(request, answer, 10000) == Common::IPC_OK;
-    }
-};
-
-// The two sides are measured in alternating blocks, so that both see the same load from
-// the rest of the machine.
-template <typename F, typename G>
-std::pair<Latency, Latency> MeasureBoth(F unitTrip, G bareTrip)
-{
-    constexpr int kBlock = 100;
-    std::vector<double> unitMicros;
-    std::vector<double> bareMicros;
-    auto run = [](auto& trip, std::vector<double>* micros) {
-        for (int i = 0; i < kBlock; ++i) {
-            const auto start = Clock::now();
-            trip();
-            if (micros)
-                micros->push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-        }
-    };
-    run(unitTrip, nullptr);  // warm-up
-    run(bareTrip, nullptr);
-    for (int block = 0; block < kRoundTrips / kBlock; ++block) {
-        run(unitTrip, &unitMicros);
-        run(bareTrip, &bareMicros);
-    }
-    return {{Percentile(unitMicros, 0.5), Percentile(unitMicros, 0.99)},
-            {Percentile(bareMicros, 0.5), Percentile(bareMicros, 0.99)}};
-}
 
 template <typename F>
 double Seconds(F work)
@@ -271,7 +124,7 @@ int RunAll()
         const std::string name = ipctest::UniqueName("bench_poll");
         bip::message_queue queue(bip::create_only, name.c_str(), 64, Common::kQueueMessageSize,
                                  bip::permissions(0600));
-        ipctest::PeerProcess poller({self, "polling-peer", name});
+        ipctest::PeerProcess poller({Self(), "polling-peer", name});
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         pollingIdle = WakeUpsPerSecond(poller.Pid());
         poller.Kill();
@@ -293,11 +146,8 @@ int RunAll()
 
 int main(int argc, char** argv)
 {
-    self = std::filesystem::canonical("/proc/self/exe").string();
-    if (argc == 4 && std::strcmp(argv[1], "bare-peer") == 0)
-        return BarePeer(argv[2], argv[3]);
-    if (argc == 4 && std::strcmp(argv[1], "unit-peer") == 0)
-        return UnitPeer(argv[2], argv[3]);
+    if (int status = 0; RunPeer(argc, argv, status))
+        return status;
     if (argc == 3 && std::strcmp(argv[1], "polling-peer") == 0)
         return PollingPeer(argv[2]);
     return RunAll();

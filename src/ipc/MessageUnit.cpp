@@ -28,6 +28,11 @@ CMessageUnit::CMessageUnit(std::unique_ptr<CMessageQueueRecv> queue) : queue_(st
 
 CMessageUnit::~CMessageUnit()
 {
+    Shutdown();
+}
+
+void CMessageUnit::Shutdown()
+{
     {
         std::lock_guard lock(threadsMutex_);
         stopping_ = true;

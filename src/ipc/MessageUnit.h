@@ -51,6 +51,10 @@ public:
     CMessageUnit& operator=(const CMessageUnit&) = delete;
     // Ends the watch threads, stops the receiving threads and removes the queue.
     virtual ~CMessageUnit();
+    // Ends the watch threads and stops the receiving threads; again, it does nothing. A
+    // derived class calls it first thing in its destructor, so that no handler runs while
+    // the derived part is already gone.
+    void Shutdown();
 
     // Sets PACK_FLAG_ANSWER and sends.
     virtual int Answer(std::uint32_t destination, CMsgPack& packet);

@@ -12,6 +12,7 @@ namespace Common {
 class CMessageUnitClient : public CMessageUnit {
 public:
     using CMessageUnit::CMessageUnit;
+    ~CMessageUnitClient() override { Shutdown(); }
 
     // False (last error 13) when the server's queue cannot be opened.
     bool ConnectServer(const std::string& queueName);
