@@ -1,6 +1,5 @@
 #include "engine/VornClientBLL.h"
 
-#include <unistd.h>
 
 #include "diag/LogWriter.h"
 #include "engine/MessageTypes.h"
@@ -8,6 +7,7 @@
 #include "ipc/MsgPack.h"
 #include "ipc/RandomString.h"
 #include "ipc/ServerAddress.h"
+#include "plat/sys/Process.h"
 
 namespace VornClient {
 
@@ -80,7 +80,7 @@ bool CVornClientBLL::Register()
     const auto request = Make<_Register_R>([&](_Register_R& m) {
         m.set_msg_name(unit_->GetQueueName());
         m.set_private_key(key);
-        m.set_process_id(static_cast<std::uint32_t>(::getpid()));
+        m.set_process_id(static_cast<std::uint32_t>(plat::Process::CurrentId()));
     });
     CMsgPack packet(MT_REGISTER);
     if (!packet.SerializeRsa(request, address.key))

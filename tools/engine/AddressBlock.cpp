@@ -4,9 +4,9 @@
 #include <boost/interprocess/shared_memory_object.hpp>
 
 #include <cstring>
-#include <unistd.h>
 
 #include "ipc/ServerAddress.h"
+#include "plat/sys/Process.h"
 #include "plat/sys/UserIdentity.h"
 
 namespace Morvane {
@@ -21,7 +21,7 @@ plat::Result<CAddressBlock> CAddressBlock::Publish(std::uint32_t hostId, const s
     if (queueName.empty() || queueName.size() > 31)
         return Failure::Failure("the queue name does not fit the address block");
     std::uint8_t block[kSize] = {};
-    const auto pid = static_cast<std::uint32_t>(::getpid());
+    const auto pid = static_cast<std::uint32_t>(plat::Process::CurrentId());
     for (int i = 0; i < 4; ++i)
         block[i] = static_cast<std::uint8_t>(pid >> (8 * i));
     std::memcpy(block + 4, queueName.data(), queueName.size());

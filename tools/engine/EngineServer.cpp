@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <thread>
-#include <unistd.h>
 
 #include "EngineActions.h"
 #include "EngineCodes.h"
@@ -13,6 +12,7 @@
 #include "UserVarStore.h"
 #include "engine/MessageTypes.h"
 #include "ipc/MessageUnit.h"
+#include "plat/sys/Process.h"
 
 namespace Morvane {
 
@@ -200,7 +200,7 @@ void CEngineServer::OnRegister(CMsgPack& packet)
     // makes up when the host's process ends names the same client as a real unregistration.
     VornProto::_Register_A registered;
     registered.set_source_id(destination);
-    registered.set_process_id(static_cast<std::uint32_t>(::getpid()));
+    registered.set_process_id(static_cast<std::uint32_t>(plat::Process::CurrentId()));
     Answer(client, packet, kResultOk, &registered);
     host_->SetHost(destination, client.key);
     if (request.process_id() != 0)

@@ -1,7 +1,6 @@
 // talven-skinview: renders a window drawn through the platform layer to a PNG, so that
 // anyone can look at what we draw. Usage: talven-skinview [output.png]
 
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "plat/sys/Process.h"
 #include "plat/ui/App.h"
 #include "plat/ui/Bitmap.h"
 #include "plat/ui/Browser.h"
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     test::TypeText(edit.GetSafeHwnd(), "键入的文字 typed");
 
     // A web view showing a page file, as the instructions page and the web control do.
-    const auto pageFolder = std::filesystem::temp_directory_path() / ("talven-skinview-" + std::to_string(::getpid()));
+    const auto pageFolder = std::filesystem::temp_directory_path() / ("talven-skinview-" + std::to_string(plat::Process::CurrentId()));
     std::filesystem::create_directories(pageFolder);
     std::ofstream(pageFolder / "page.htm")
         << "<html><head><title>说明</title></head><body style=\"background:#ffffff;font-size:13px\">"

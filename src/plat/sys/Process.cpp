@@ -226,4 +226,9 @@ bool Process::Terminate()
     return !exitCode_ && Terminate(pid_);
 }
 
+int Process::CurrentId()
+{
+    return static_cast<int>(::getpid());
+}
+
 }  // namespace plat

@@ -174,7 +174,7 @@ void TypeText(HWND hwnd, std::string_view utf8) {
             continue;
         }
         const QString one = QString::fromUcs4(&c, 1);
-        const int key = c < 0x80 && QChar(c).isLetterOrNumber() ? QChar(c).toUpper().unicode() : Qt::Key_unknown;
+        const int key = c < 0x80 && QChar(c).isLetterOrNumber() ? QChar(c).toUpper().unicode() : static_cast<int>(Qt::Key_unknown);
         SendKey(target, c == U' ' ? Qt::Key_Space : key, one);
     }
 }

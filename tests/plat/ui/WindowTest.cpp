@@ -111,7 +111,9 @@ TEST_F(WindowTest, PostedMessagesFromAnotherThreadArriveInOrder) {
     ASSERT_TRUE(test::WaitUntil([&] { return w.Only({WM_USER + 1}).size() == kCount; }));
     int expected = 0;
     for (const auto& r : w.seen) {
-        if (r.message == WM_USER + 1) EXPECT_EQ(r.wParam, static_cast<WPARAM>(expected++));
+        if (r.message == WM_USER + 1) {
+            EXPECT_EQ(r.wParam, static_cast<WPARAM>(expected++));
+        }
     }
 }
 
