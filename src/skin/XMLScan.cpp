@@ -41,7 +41,11 @@ const char* FindUnescaped(const char* p, char c, char escape)
     return FindAnyUnescaped(p, std::string_view(&c, 1), escape);
 }
 
-const char* FindAnyUnescaped(const char* p, std::string_view set, char escape)
+namespace {
+
+// The first position, outside escapes, where `matches` holds; null at the end of the text.
+template <typename Matches>
+const char* ScanUnescaped(const char* p, char escape, Matches matches)
 {
     for (; *p; ++p) {
         if (escape && *p == escape) {
@@ -50,25 +54,22 @@ const char* FindAnyUnescaped(const char* p, std::string_view set, char escape)
             ++p;
             continue;
         }
-        if (set.find(*p) != std::string_view::npos)
+        if (matches(p))
             return p;
     }
     return nullptr;
 }
 
+}  // namespace
+
+const char* FindAnyUnescaped(const char* p, std::string_view set, char escape)
+{
+    return ScanUnescaped(p, escape, [set](const char* at) { return set.find(*at) != std::string_view::npos; });
+}
+
 const char* FindTokenNoCase(const char* p, std::string_view token, char escape)
 {
-    for (; *p; ++p) {
-        if (escape && *p == escape) {
-            if (!p[1])
-                return nullptr;
-            ++p;
-            continue;
-        }
-        if (StartsWithNoCase(p, token))
-            return p;
-    }
-    return nullptr;
+    return ScanUnescaped(p, escape, [token](const char* at) { return StartsWithNoCase(at, token); });
 }
 
 const char* FindToken(const char* p, std::string_view token)
