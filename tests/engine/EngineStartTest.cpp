@@ -19,6 +19,8 @@ struct SettingsCase {
     const char* file;
     int mode;
     std::uint32_t stopAll;
+
+    friend void PrintTo(const SettingsCase& c, std::ostream* out) { *out << '\'' << c.file << '\''; }
 };
 
 class EngineSettingsTest : public ::testing::TestWithParam<SettingsCase> {};

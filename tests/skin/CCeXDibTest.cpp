@@ -10,6 +10,11 @@ struct DepthCase {
     int width, height, bits;
     int stride;
     int palette;
+
+    friend void PrintTo(const DepthCase& c, std::ostream* out)
+    {
+        *out << c.width << 'x' << c.height << 'x' << c.bits;
+    }
 };
 
 class CCeXDibDepths : public testing::TestWithParam<DepthCase> {};

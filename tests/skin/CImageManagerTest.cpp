@@ -33,6 +33,11 @@ protected:
 struct PixelCase {
     std::uint8_t r, g, b, a;
     std::uint32_t stored;  // 0xAARRGGBB as in the bitmap
+
+    friend void PrintTo(const PixelCase& c, std::ostream* out)
+    {
+        *out << +c.r << ',' << +c.g << ',' << +c.b << '@' << +c.a;
+    }
 };
 
 class PremultipliedPixels : public testing::TestWithParam<PixelCase> {};

@@ -56,6 +56,8 @@ struct EdgeCase {
     int fromRight;   // distance of the point from the right edge (0: far from it)
     int fromBottom;  // the same for the bottom edge
     int direction;
+
+    friend void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class CPPToolTipEdges : public CPPToolTipTest, public testing::WithParamInterface<EdgeCase> {};

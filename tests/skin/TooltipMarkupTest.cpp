@@ -53,6 +53,8 @@ std::string Describe(const std::vector<TooltipItem>& items)
 struct MarkupCase {
     const char* text;
     const char* items;
+
+    friend void PrintTo(const MarkupCase& c, std::ostream* out) { *out << '\'' << c.text << '\''; }
 };
 
 class TooltipMarkupCases : public testing::TestWithParam<MarkupCase> {};

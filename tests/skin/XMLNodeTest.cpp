@@ -44,6 +44,8 @@ struct AttributeCase {
     const char* text;
     const char* name;
     const char* value;
+
+    friend void PrintTo(const AttributeCase& c, std::ostream* out) { *out << c.text; }
 };
 
 class XMLAttributeValues : public testing::TestWithParam<AttributeCase> {};
@@ -83,6 +85,8 @@ struct ErrorCase {
     const char* text;
     int code;
     const char* message;  // nullptr: a failure without an error record
+
+    friend void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.text; }
 };
 
 class XMLErrors : public testing::TestWithParam<ErrorCase> {};

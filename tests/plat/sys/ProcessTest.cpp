@@ -14,6 +14,8 @@ namespace {
 struct SplitCase {
     const char* commandLine;
     std::vector<std::string> arguments;
+
+    friend void PrintTo(const SplitCase& c, std::ostream* out) { *out << c.commandLine; }
 };
 
 class SplitCommandLineTest : public ::testing::TestWithParam<SplitCase> {};
