@@ -1,6 +1,8 @@
 #include "RoundTrip.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -61,6 +63,80 @@ int UnitPeer(const char* own, const char* client)
         return 1;
     for (;;)
         std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+namespace {
+
+constexpr int kBlock = 100;
+
+// Runs one side's blocks of round trips on a thread of its own.
+class BlockRunner {
+public:
+    explicit BlockRunner(std::function<void()> trip) : trip_(std::move(trip)), thread_([this] { Loop(); }) {}
+    ~BlockRunner()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+    // Runs one block and waits for it; `micros` gets the times of its trips unless null.
+    void RunBlock(std::vector<double>* micros)
+    {
+        std::unique_lock lock(mutex_);
+        micros_ = micros;
+        pending_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return !pending_; });
+    }
+
+private:
+    void Loop()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return pending_ || quit_; });
+            if (quit_)
+                return;
+            for (int i = 0; i < kBlock; ++i) {
+                const auto start = Clock::now();
+                trip_();
+                if (micros_)
+                    micros_->push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+            }
+            pending_ = false;
+            changed_.notify_all();
+        }
+    }
+
+    std::function<void()> trip_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<double>* micros_ = nullptr;
+    bool pending_ = false;
+    bool quit_ = false;
+    std::thread thread_;
+};
+
+}  // namespace
+
+std::pair<Latency, Latency> MeasureBoth(std::function<void()> unitTrip, std::function<void()> bareTrip)
+{
+    BlockRunner unit(std::move(unitTrip));
+    BlockRunner bare(std::move(bareTrip));
+    std::vector<double> unitMicros;
+    std::vector<double> bareMicros;
+    unit.RunBlock(nullptr);  // warm-up
+    bare.RunBlock(nullptr);
+    for (int block = 0; block < kRoundTrips / kBlock; ++block) {
+        unit.RunBlock(&unitMicros);
+        bare.RunBlock(&bareMicros);
+    }
+    return {{Percentile(unitMicros, 0.5), Percentile(unitMicros, 0.99)},
+            {Percentile(bareMicros, 0.5), Percentile(bareMicros, 0.99)}};
 }
 
 bool RunPeer(int argc, char** argv, int& status)

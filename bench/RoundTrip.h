@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -96,29 +97,9 @@ struct UnitPair {
 };
 
 // The two sides are measured in alternating blocks, so that both see the same load from
-// the rest of the machine.
-template <typename F, typename G>
-std::pair<Latency, Latency> MeasureBoth(F unitTrip, G bareTrip)
-{
-    constexpr int kBlock = 100;
-    std::vector<double> unitMicros;
-    std::vector<double> bareMicros;
-    auto run = [](auto& trip, std::vector<double>* micros) {
-        for (int i = 0; i < kBlock; ++i) {
-            const auto start = Clock::now();
-            trip();
-            if (micros)
-                micros->push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-        }
-    };
-    run(unitTrip, nullptr);  // warm-up
-    run(bareTrip, nullptr);
-    for (int block = 0; block < kRoundTrips / kBlock; ++block) {
-        run(unitTrip, &unitMicros);
-        run(bareTrip, &bareMicros);
-    }
-    return {{Percentile(unitMicros, 0.5), Percentile(unitMicros, 0.99)},
-            {Percentile(bareMicros, 0.5), Percentile(bareMicros, 0.99)}};
-}
+// the rest of the machine. Each side runs on a thread of its own: the scheduler places a
+// woken peer by how busy the waking thread has been, so one side's history must not move
+// the other side's peer to another CPU.
+std::pair<Latency, Latency> MeasureBoth(std::function<void()> unitTrip, std::function<void()> bareTrip);
 
 }  // namespace bench

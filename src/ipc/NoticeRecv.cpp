@@ -1,5 +1,7 @@
 #include "ipc/NoticeRecv.h"
 
+#include <thread>
+
 #include "ipc/MsgPack.h"
 
 namespace Common {
@@ -13,6 +15,7 @@ void CNoticeRecv::Answer(const CMsgPack& packet)
     answer_->CopyHeader(packet);
     answer_->SetPayload(packet.SharedPayload());
     answered_ = true;
+    done_.store(true, std::memory_order_release);
     signalled_.notify_all();
 }
 
@@ -20,11 +23,17 @@ void CNoticeRecv::Abort()
 {
     std::lock_guard lock(mutex_);
     aborted_ = true;
+    done_.store(true, std::memory_order_release);
     signalled_.notify_all();
 }
 
 CNoticeRecv::Outcome CNoticeRecv::Wait(std::chrono::milliseconds timeout)
 {
+    // Most answers come within tens of microseconds: watching for a moment (yielding the
+    // processor) spares the sleep and the wake-up, which cost as much as the trip itself.
+    const auto watchUntil = std::chrono::steady_clock::now() + kWatchTime;
+    while (!done_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < watchUntil)
+        std::this_thread::yield();
     std::unique_lock lock(mutex_);
     signalled_.wait_for(lock, timeout, [this] { return answered_ || aborted_; });
     if (answered_)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -20,14 +21,19 @@ public:
     void Answer(const CMsgPack& packet);
     // The peer is gone: the waiter gives up at once.
     void Abort();
+    // Watches for the answer for a moment before it sleeps.
     Outcome Wait(std::chrono::milliseconds timeout);
 
 private:
+    static constexpr std::chrono::microseconds kWatchTime {50};
+
     std::mutex mutex_;
     std::condition_variable signalled_;
     CMsgPack* answer_;
     bool answered_ = false;
     bool aborted_ = false;
+    // Answered or aborted, readable without the lock.
+    std::atomic<bool> done_ {false};
 };
 
 }  // namespace Common
