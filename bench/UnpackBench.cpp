@@ -1,4 +1,6 @@
 // Unpacking a package with 200 MB of archives, against copying the package's bytes with cp.
+// A third line shows the floor of any unpacking that must unmask, check and write the bytes:
+// a plain loop that reads the package, unmasks it, takes its CRC-32 and writes it out.
 // Run from a Release build: unpack_bench [megabytes] [rounds] [stored|mixed]
 #include <algorithm>
 #include <chrono>
@@ -10,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include <libdeflate.h>
+
 #include "app/MacroList.h"
 #include "app/PackageStream.h"
+#include "plat/sys/File.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -57,6 +62,22 @@ void PutEntry(std::ofstream& out, const fs::path& file)
     PutUInt32(out, static_cast<std::uint32_t>(content.size()));
     TogglePackageMask(reinterpret_cast<std::uint8_t*>(content.data()), content.size());
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+// Reads, unmasks, checks and writes `from` to `to` in blocks; returns the CRC so that the
+// work cannot be left out.
+std::uint32_t UnmaskCheckAndWrite(const fs::path& from, const fs::path& to)
+{
+    auto in = plat::File::OpenRead(from.string());
+    auto out = plat::File::Create(to.string(), 0600);
+    std::vector<std::uint8_t> block(256 * 1024);
+    std::uint32_t crc = 0;
+    for (std::int64_t got; in && out && (got = in->Read(block.data(), block.size())) > 0;) {
+        TogglePackageMask(block.data(), static_cast<std::size_t>(got));
+        crc = libdeflate_crc32(crc, block.data(), static_cast<std::size_t>(got));
+        out->WriteAll(block.data(), static_cast<std::size_t>(got));
+    }
+    return crc;
 }
 
 double Milliseconds(Clock::duration duration)
@@ -107,7 +128,8 @@ int main(int argc, char** argv)
     std::printf("package: %.1f MB of archives holding %zu MB of files\n", fs::file_size(package) / 1048576.0,
                 megabytes);
 
-    std::vector<double> unpackTimes, copyTimes;
+    std::vector<double> unpackTimes, copyTimes, floorTimes;
+    std::uint32_t checksum = 0;
     for (int round = 0; round < rounds; ++round) {
         const fs::path temp = work / "temp";
         const fs::path data = work / "data";
@@ -127,6 +149,11 @@ int main(int argc, char** argv)
         start = Clock::now();
         Run("cp '" + package.string() + "' '" + (work / "copy").string() + "'");
         copyTimes.push_back(Milliseconds(Clock::now() - start));
+        fs::remove(work / "copy");
+
+        start = Clock::now();
+        checksum ^= UnmaskCheckAndWrite(package, work / "copy");
+        floorTimes.push_back(Milliseconds(Clock::now() - start));
 
         fs::remove_all(temp);
         fs::remove_all(data);
@@ -136,7 +163,10 @@ int main(int argc, char** argv)
 
     const double unpack = Median(unpackTimes);
     const double copy = Median(copyTimes);
+    const double floor = Median(floorTimes);
     std::printf("unpack: %.0f ms   cp of the same bytes: %.0f ms   ratio: %.2f (goal: at most 1.5)\n", unpack, copy,
                 unpack / copy);
+    std::printf("unmask + CRC-32 + write of the same bytes: %.0f ms (ratio %.2f to cp; checksum %08x)\n", floor,
+                floor / copy, checksum);
     return 0;
 }
