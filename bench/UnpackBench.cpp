@@ -1,7 +1,7 @@
 // Unpacking a package with 200 MB of archives, against copying the package's bytes with cp.
 // A third line shows the floor of any unpacking that must unmask, check and write the bytes:
 // a plain loop that reads the package, unmasks it, takes its CRC-32 and writes it out.
-// Run from a Release build: unpack_bench [megabytes] [rounds] [stored|mixed]
+// Run from a Release build: unpack_bench [megabytes] [rounds] [random|mixed]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

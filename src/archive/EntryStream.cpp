@@ -62,6 +62,7 @@ std::uint32_t EntryStream::Open(const unz_file_info64& info, std::string_view pa
         if (inflateInit2(&inflater_, -MAX_WBITS) != Z_OK)
             return kArchiveInflateFailed;
         inflating_ = true;
+        input_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kChunkSize, rawRemaining_)));
     }
     return kArchiveOk;
 }

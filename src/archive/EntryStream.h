@@ -1,10 +1,10 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include <minizip/unzip.h>
 #include <zlib.h>
@@ -53,5 +53,6 @@ private:
     std::uint64_t total_ = 0;
     std::uint32_t crc_ = 0;
     z_stream inflater_{};
-    std::array<std::uint8_t, 64 * 1024> input_{};
+    // Raw bytes waiting to be inflated; made for deflated entries only.
+    std::vector<std::uint8_t> input_;
 };
