@@ -1,5 +1,6 @@
 #include "AddressBlock.h"
 
+#include <boost/interprocess/ipc/message_queue.hpp>
 #include <boost/interprocess/mapped_region.hpp>
 #include <boost/interprocess/shared_memory_object.hpp>
 
@@ -12,6 +13,27 @@
 namespace Morvane {
 
 namespace bip = boost::interprocess;
+
+namespace {
+
+// A block left by an engine that was killed still names its queue, which nobody removed:
+// that queue goes with the block. Only the queue of an engine that has ended is touched.
+void RemoveQueueOfEndedEngine(std::uint32_t hostId, const std::string& ownQueue)
+{
+    std::uint8_t block[Common::kServerAddressSize] = {};
+    Common::CServerAddress left;
+    if (!Common::ReadServerAddress(hostId, block) || !left.Parse(block) || left.queueName == ownQueue)
+        return;
+    const int pid = static_cast<int>(block[0] | block[1] << 8 | block[2] << 16 | static_cast<std::uint32_t>(block[3]) << 24);
+    if (plat::Process::IsRunning(pid) || !plat::IsOwnSharedObject(left.queueName))
+        return;
+    try {
+        bip::message_queue::remove(left.queueName.c_str());
+    } catch (const bip::interprocess_exception&) {
+    }
+}
+
+}  // namespace
 
 plat::Result<CAddressBlock> CAddressBlock::Publish(std::uint32_t hostId, const std::string& queueName,
                                                    const Common::CRsaPublicKey& key)
@@ -31,6 +53,7 @@ plat::Result<CAddressBlock> CAddressBlock::Publish(std::uint32_t hostId, const s
     std::memcpy(block + 168, key.exponent, sizeof key.exponent);
 
     const std::string name = Common::ServerAddressName(plat::LoginName(), hostId);
+    RemoveQueueOfEndedEngine(hostId, queueName);
     try {
         bip::shared_memory_object::remove(name.c_str());
         bip::permissions owner;

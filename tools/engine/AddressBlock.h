@@ -16,8 +16,8 @@ class CAddressBlock {
 public:
     static constexpr std::size_t kSize = 548;
 
-    // Replaces a block left behind by an engine that died: whoever holds the instance lock
-    // owns the name.
+    // Replaces a block left behind by an engine that died (and removes the queue it names):
+    // whoever holds the instance lock owns the name.
     static plat::Result<CAddressBlock> Publish(std::uint32_t hostId, const std::string& queueName,
                                                const Common::CRsaPublicKey& key);
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <utility>
 
@@ -177,6 +178,20 @@ std::vector<int> Process::FindByExecutable(const std::string& path)
 bool Process::Terminate(int pid)
 {
     return pid > 0 && ::kill(pid, SIGKILL) == 0;
+}
+
+bool Process::IsRunning(int pid)
+{
+    if (pid <= 0)
+        return false;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    // "pid (name) state ...": the name may hold anything, so the state follows the last ")".
+    const auto close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z' &&
+           line[close + 2] != 'X';
 }
 
 Process::Process(Process&& other) noexcept

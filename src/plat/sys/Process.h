@@ -36,6 +36,8 @@ public:
     static std::vector<int> FindByExecutable(const std::string& path);
     // Ends process `pid` at once (SIGKILL): a stuck process gets no say.
     static bool Terminate(int pid);
+    // Whether process `pid` exists and has not ended (an ended one waiting to be reaped has).
+    static bool IsRunning(int pid);
     // The id of the running process.
     static int CurrentId();
 

@@ -9,6 +9,7 @@
 #include "EngineTestSupport.h"
 #include "engine/MacroCodec.h"
 #include "engine/MessageTypes.h"
+#include "ipc/ServerAddress.h"
 
 namespace {
 
@@ -261,6 +262,21 @@ TEST(EngineStartTest, RefusesOneRegistrationWhenToldTo)
     RawHost second;
     EXPECT_EQ(second.Register(engine.HostId()), 0);
     EXPECT_EQ(second.EngineProcessId(), engine.Process().Id());
+}
+
+TEST(EngineStartTest, TheQueueOfAKilledEngineGoesWithItsAddressBlock)
+{
+    EngineUnderTest engine;
+    ASSERT_TRUE(engine.Start());
+    std::uint8_t block[Common::kServerAddressSize];
+    Common::CServerAddress killed;
+    ASSERT_TRUE(Common::ReadServerAddress(engine.HostId(), block) && killed.Parse(block));
+    ASSERT_TRUE(engine.Process().Terminate());
+    engine.Process().Wait(5s);
+    ASSERT_TRUE(ipctest::SharedObjectExists(killed.queueName));
+
+    ASSERT_TRUE(engine.Start());
+    EXPECT_FALSE(ipctest::SharedObjectExists(killed.queueName));
 }
 
 TEST(EngineStartTest, ASecondEngineOfTheSameInstanceEndsAtOnce)
