@@ -1,6 +1,5 @@
 #include "engine/VornClientBLL.h"
 
-
 #include "diag/LogWriter.h"
 #include "engine/MessageTypes.h"
 #include "ipc/MessageUnitClient.h"

@@ -1,7 +1,6 @@
 // talven-skinview: renders a window drawn through the platform layer to a PNG, so that
 // anyone can look at what we draw. Usage: talven-skinview [output.png]
 
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
