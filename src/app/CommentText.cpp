@@ -1,9 +1,9 @@
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string_view>
 
 #include "app/MacroList.h"
+#include "plat/sys/AsciiCase.h"
 
 namespace {
 
@@ -19,12 +19,6 @@ std::string_view Trim(std::string_view text)
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-    return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 }  // namespace
 
 bool CMacroList::ReadCommentText(const std::string& configurationPath, std::string& text)
@@ -37,7 +31,7 @@ bool CMacroList::ReadCommentText(const std::string& configurationPath, std::stri
     // Everything up to and including the header line is ordinary INI text.
     std::string line(kLineLimit + 1, '\0');
     while (std::fgets(line.data(), static_cast<int>(line.size()), file.get())) {
-        if (EqualsIgnoringCase(Trim(std::string_view(line.data())), kCommentHeader))
+        if (plat::EqualsIgnoringAsciiCase(Trim(std::string_view(line.data())), kCommentHeader))
             break;
     }
 

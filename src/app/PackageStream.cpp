@@ -5,6 +5,7 @@
 
 #include "archive/ByteMask.h"
 #include "plat/sys/FileAttributes.h"
+#include "plat/sys/LittleEndian.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ bool PackageStream::ReadUInt32(std::uint32_t& value)
     if (Remaining() < 4 || file_.ReadFull(bytes, sizeof bytes) != 4)
         return false;
     position_ += 4;
-    value = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+    value = plat::LoadLittle32(bytes);
     return true;
 }
 

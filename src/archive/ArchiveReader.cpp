@@ -11,6 +11,7 @@
 
 #include "archive/ArchiveStream.h"
 #include "archive/EntryStream.h"
+#include "plat/sys/AsciiCase.h"
 #include "plat/sys/File.h"
 #include "plat/sys/FileAttributes.h"
 #include "plat/sys/Folders.h"
@@ -52,11 +53,7 @@ std::string WithSlashes(std::string path)
 
 bool EqualNames(std::string_view a, std::string_view b, bool ignoreCase)
 {
-    if (!ignoreCase)
-        return a == b;
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [&](char x, char y) { return lower(x) == lower(y); });
+    return ignoreCase ? plat::EqualsIgnoringAsciiCase(a, b) : a == b;
 }
 
 std::string CurrentFolder()

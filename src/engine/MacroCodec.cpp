@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "plat/sys/File.h"
+#include "plat/sys/LittleEndian.h"
 
 namespace VornMacro {
 
@@ -14,16 +15,12 @@ using TextResult = plat::Result<std::string>;
 
 void PutUInt32(std::string& out, std::size_t offset, std::uint32_t value)
 {
-    for (int i = 0; i < 4; ++i)
-        out[offset + i] = static_cast<char>(value >> (8 * i));
+    plat::StoreLittle32(reinterpret_cast<std::uint8_t*>(out.data() + offset), value);
 }
 
 std::uint32_t GetUInt32(std::string_view in, std::size_t offset)
 {
-    std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i)
-        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[offset + i])) << (8 * i);
-    return value;
+    return plat::LoadLittle32(reinterpret_cast<const std::uint8_t*>(in.data() + offset));
 }
 
 std::uint32_t Crc32(std::string_view text)

@@ -6,21 +6,10 @@
 
 #include "ipc/DesCipher.h"
 #include "ipc/RsaCipher.h"
+#include "plat/sys/LittleEndian.h"
 
 namespace Common {
 namespace {
-
-void Put32(std::uint8_t* out, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-std::uint32_t Get32(const std::uint8_t* in)
-{
-    return static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8 |
-           static_cast<std::uint32_t>(in[2]) << 16 | static_cast<std::uint32_t>(in[3]) << 24;
-}
 
 const std::vector<std::uint8_t> kEmpty;
 
@@ -39,10 +28,10 @@ void CPackHeader::Encode(std::uint8_t* out) const
     out[1] = type;
     out[2] = result;
     out[3] = reserved;
-    Put32(out + 4, chunk_length);
-    Put32(out + 8, total_length);
-    Put32(out + 12, source_id);
-    Put32(out + 16, packet_id);
+    plat::StoreLittle32(out + 4, chunk_length);
+    plat::StoreLittle32(out + 8, total_length);
+    plat::StoreLittle32(out + 12, source_id);
+    plat::StoreLittle32(out + 16, packet_id);
 }
 
 CPackHeader CPackHeader::Decode(const std::uint8_t* in)
@@ -52,10 +41,10 @@ CPackHeader CPackHeader::Decode(const std::uint8_t* in)
     header.type = in[1];
     header.result = in[2];
     header.reserved = in[3];
-    header.chunk_length = Get32(in + 4);
-    header.total_length = Get32(in + 8);
-    header.source_id = Get32(in + 12);
-    header.packet_id = Get32(in + 16);
+    header.chunk_length = plat::LoadLittle32(in + 4);
+    header.total_length = plat::LoadLittle32(in + 8);
+    header.source_id = plat::LoadLittle32(in + 12);
+    header.packet_id = plat::LoadLittle32(in + 16);
     return header;
 }
 

@@ -1,4 +1,5 @@
 #include "ipc/RsaCipher.h"
+#include "plat/sys/LittleEndian.h"
 
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
@@ -50,9 +51,7 @@ Key MakeKey(const CRsaPublicKey& publicKey)
 CRsaPublicKey CRsaPublicKey::FromBlock(const std::uint8_t* block)
 {
     CRsaPublicKey key;
-    key.bits = static_cast<std::uint32_t>(block[0]) | static_cast<std::uint32_t>(block[1]) << 8 |
-               static_cast<std::uint32_t>(block[2]) << 16 |
-               static_cast<std::uint32_t>(block[3]) << 24;
+    key.bits = plat::LoadLittle32(block);
     std::memcpy(key.modulus, block + 4, kFieldSize);
     std::memcpy(key.exponent, block + 4 + kFieldSize, kFieldSize);
     return key;

@@ -6,6 +6,7 @@
 
 #include "diag/LogWriter.h"
 #include "ipc/ShareMemory.h"
+#include "plat/sys/LittleEndian.h"
 #include "plat/sys/UserIdentity.h"
 
 namespace Common {
@@ -48,6 +49,7 @@ bool CServerAddress::Parse(const std::uint8_t (&block)[kServerAddressSize])
     if (length == 0 || length == kQueueNameSize)
         return false;
     queueName.assign(name, length);
+    processId = plat::LoadLittle32(block);
     if (queueName.find('/') != std::string::npos)
         return false;
     key = CRsaPublicKey::FromBlock(block + kKeyOffset);

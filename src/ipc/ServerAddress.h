@@ -22,6 +22,7 @@ std::string ServerAddressName(const std::string& loginName, std::uint32_t hostId
 
 // What the host reads from the block.
 struct CServerAddress {
+    std::uint32_t processId = 0;  // the engine's, in bytes 0 to 3
     std::string queueName;
     CRsaPublicKey key;
 

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "plat/sys/AsciiCase.h"
+
 namespace xmlscan {
 
 bool IsBlankChar(char c)
@@ -18,19 +20,10 @@ const char* SkipBlanks(const char* p)
     return p;
 }
 
-namespace {
-
-char Lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-}  // namespace
-
 bool StartsWithNoCase(const char* p, std::string_view prefix)
 {
     for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (p[i] == '\0' || Lower(p[i]) != Lower(prefix[i]))
+        if (p[i] == '\0' || plat::AsciiLower(p[i]) != plat::AsciiLower(prefix[i]))
             return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ipc/ServerAddress.h"
+#include "plat/sys/LittleEndian.h"
 #include "plat/sys/Process.h"
 #include "plat/sys/UserIdentity.h"
 
@@ -24,8 +25,7 @@ void RemoveQueueOfEndedEngine(std::uint32_t hostId, const std::string& ownQueue)
     Common::CServerAddress left;
     if (!Common::ReadServerAddress(hostId, block) || !left.Parse(block) || left.queueName == ownQueue)
         return;
-    const int pid = static_cast<int>(block[0] | block[1] << 8 | block[2] << 16 | static_cast<std::uint32_t>(block[3]) << 24);
-    if (plat::Process::IsRunning(pid) || !plat::IsOwnSharedObject(left.queueName))
+    if (plat::Process::IsRunning(static_cast<int>(left.processId)) || !plat::IsOwnSharedObject(left.queueName))
         return;
     try {
         bip::message_queue::remove(left.queueName.c_str());
@@ -43,12 +43,9 @@ plat::Result<CAddressBlock> CAddressBlock::Publish(std::uint32_t hostId, const s
     if (queueName.empty() || queueName.size() > 31)
         return Failure::Failure("the queue name does not fit the address block");
     std::uint8_t block[kSize] = {};
-    const auto pid = static_cast<std::uint32_t>(plat::Process::CurrentId());
-    for (int i = 0; i < 4; ++i)
-        block[i] = static_cast<std::uint8_t>(pid >> (8 * i));
+    plat::StoreLittle32(block, static_cast<std::uint32_t>(plat::Process::CurrentId()));
     std::memcpy(block + 4, queueName.data(), queueName.size());
-    for (int i = 0; i < 4; ++i)
-        block[36 + i] = static_cast<std::uint8_t>(key.bits >> (8 * i));
+    plat::StoreLittle32(block + 36, key.bits);
     std::memcpy(block + 40, key.modulus, sizeof key.modulus);
     std::memcpy(block + 168, key.exponent, sizeof key.exponent);
 

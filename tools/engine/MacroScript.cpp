@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/HotkeyText.h"
+#include "plat/sys/AsciiCase.h"
 
 namespace Morvane {
 
@@ -25,13 +26,6 @@ std::string_view Trim(std::string_view text)
     while (!text.empty() && blank(text.back()))
         text.remove_suffix(1);
     return text;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 // The first word and the rest, both trimmed.
@@ -84,7 +78,7 @@ std::optional<std::uint16_t> KeyCode(std::string_view name)
     if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
         return static_cast<std::uint16_t>(std::toupper(static_cast<unsigned char>(name[0])));
     for (const KeyName& entry : KeyNames()) {
-        if (EqualsIgnoringCase(entry.name, name))
+        if (plat::EqualsIgnoringAsciiCase(entry.name, name))
             return entry.code;
     }
     return std::nullopt;
@@ -140,11 +134,11 @@ private:
             seenHeaders_.emplace_back(name);
             return first;
         };
-        if (EqualsIgnoringCase(key, "description")) {
+        if (plat::EqualsIgnoringAsciiCase(key, "description")) {
             header.description += (header.description.empty() ? "" : "\n") + std::string(value);
             return {};
         }
-        if (EqualsIgnoringCase(key, "var"))
+        if (plat::EqualsIgnoringAsciiCase(key, "var"))
             return ParseVar(line, value);
 
         struct Scalar {
@@ -154,7 +148,7 @@ private:
         };
         const std::array<Scalar, 2> scalars {{{"speed", 1, 1000, &header.speed}, {"repeat", 0, 1000000, &header.repeat}}};
         for (const Scalar& scalar : scalars) {
-            if (!EqualsIgnoringCase(key, scalar.name))
+            if (!plat::EqualsIgnoringAsciiCase(key, scalar.name))
                 continue;
             if (!once(scalar.name))
                 return fail(std::string("@") + scalar.name + " given twice");
@@ -168,7 +162,7 @@ private:
         const std::array<std::pair<const char*, Hotkey*>, 3> hotkeys {
             {{"begin", &header.begin}, {"pause", &header.pause}, {"stop", &header.stop}}};
         for (const auto& [name, target] : hotkeys) {
-            if (!EqualsIgnoringCase(key, name))
+            if (!plat::EqualsIgnoringAsciiCase(key, name))
                 continue;
             if (!once(name))
                 return fail(std::string("@") + name + " given twice");
@@ -178,8 +172,8 @@ private:
             *target = *hotkey;
             return {};
         }
-        if (EqualsIgnoringCase(key, "name") || EqualsIgnoringCase(key, "id")) {
-            const bool isId = EqualsIgnoringCase(key, "id");
+        if (plat::EqualsIgnoringAsciiCase(key, "name") || plat::EqualsIgnoringAsciiCase(key, "id")) {
+            const bool isId = plat::EqualsIgnoringAsciiCase(key, "id");
             if (!once(isId ? "id" : "name"))
                 return fail(std::string("@") + (isId ? "id" : "name") + " given twice");
             if (isId && !IsMacroId(value))
@@ -187,7 +181,7 @@ private:
             (isId ? header.id : header.name) = value;
             return {};
         }
-        if (EqualsIgnoringCase(key, "size")) {
+        if (plat::EqualsIgnoringAsciiCase(key, "size")) {
             if (!once("size"))
                 return fail("@size given twice");
             const std::size_t x = value.find_first_of("xX");
@@ -260,7 +254,7 @@ private:
         Statement statement;
         statement.line = line;
 
-        if (EqualsIgnoringCase(word, "end")) {
+        if (plat::EqualsIgnoringAsciiCase(word, "end")) {
             if (!rest.empty())
                 return fail("'end' takes nothing after it");
             if (open_.empty())
@@ -280,7 +274,7 @@ private:
             {"key", Op::Key},       {"keydown", Op::KeyDown}, {"keyup", Op::KeyUp}, {"move", Op::Move},
             {"click", Op::Click},   {"set", Op::Set},     {"repeat", Op::Repeat}};
         const auto* command = std::find_if(std::begin(kCommands), std::end(kCommands),
-                                           [&](const Command& c) { return EqualsIgnoringCase(word, c.name); });
+                                           [&](const Command& c) { return plat::EqualsIgnoringAsciiCase(word, c.name); });
         if (command == std::end(kCommands))
             return fail("unknown command '" + std::string(word) + "'");
         statement.op = command->op;
@@ -320,8 +314,8 @@ private:
                 checked = CheckNumber(line, words[1], 0, 65535);
             break;
         case Op::Click:
-            if (words.size() > 1 || (words.size() == 1 && !EqualsIgnoringCase(words[0], "left") &&
-                                     !EqualsIgnoringCase(words[0], "middle") && !EqualsIgnoringCase(words[0], "right")))
+            if (words.size() > 1 || (words.size() == 1 && !plat::EqualsIgnoringAsciiCase(words[0], "left") &&
+                                     !plat::EqualsIgnoringAsciiCase(words[0], "middle") && !plat::EqualsIgnoringAsciiCase(words[0], "right")))
                 return fail("'click' takes left, middle or right");
             statement.args = {words.empty() ? std::string("left") : words[0]};
             std::transform(statement.args[0].begin(), statement.args[0].end(), statement.args[0].begin(),
@@ -375,7 +369,7 @@ plat::Result<Hotkey> ParseHotkey(std::string_view text)
         more = false;
         for (const auto& [name, flag] : kModifiers) {
             const std::size_t length = std::char_traits<char>::length(name);
-            if (text.size() <= length || !EqualsIgnoringCase(text.substr(0, length), name))
+            if (text.size() <= length || !plat::EqualsIgnoringAsciiCase(text.substr(0, length), name))
                 continue;
             const std::string_view rest = Trim(text.substr(length));
             if (rest.size() > 1 && rest.front() == '+') {

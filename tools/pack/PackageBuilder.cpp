@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "ArchiveCheck.h"
-#include "ElfSection.h"
+#include "PackageOffsetField.h"
 #include "ZipFolder.h"
 #include "app/PackageStream.h"
 #include "engine/MacroCodec.h"
 #include "plat/sys/File.h"
 #include "plat/sys/Folders.h"
-#include "plat/sys/PackageOffset.h"
+#include "plat/sys/LittleEndian.h"
 
 namespace fs = std::filesystem;
 
@@ -167,8 +167,8 @@ Status CopyBytes(plat::File& from, std::int64_t count, plat::File& to, bool mask
 
 Status WriteUInt32(plat::File& to, std::uint32_t value)
 {
-    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                                   static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+    std::uint8_t bytes[4];
+    plat::StoreLittle32(bytes, value);
     return to.WriteAll(bytes, sizeof bytes) ? Status() : Status::Failure("cannot write the output (disk full?)");
 }
 
@@ -187,14 +187,9 @@ Status AppendEntry(plat::File& to, const std::string& path)
 
 // The length of the host's image proper: a host that already carries a package keeps only
 // what lies before it.
-plat::Result<std::int64_t> HostImageLength(plat::File& host, const ElfSection& section)
+plat::Result<std::int64_t> HostImageLength(const PackageOffsetField& field, std::int64_t hostSize)
 {
-    std::uint8_t bytes[4];
-    if (section.size < 4 || !host.Seek(static_cast<std::int64_t>(section.fileOffset)) || host.ReadFull(bytes, 4) != 4)
-        return plat::Result<std::int64_t>::Failure("the host's package section is unreadable");
-    const auto offset = static_cast<std::int32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24);
-    const std::int64_t size = host.Size();
-    const std::int64_t length = offset > 0 && offset <= size ? offset : size;
+    const std::int64_t length = field.value > 0 && field.value <= hostSize ? field.value : hostSize;
     if (length > std::numeric_limits<std::int32_t>::max())
         return plat::Result<std::int64_t>::Failure("the host is larger than 2 GiB");
     return length;
@@ -218,9 +213,9 @@ Status BuildPackage(const PackRequest& request)
     if (fs::exists(request.output, error) && fs::equivalent(request.output, request.host, error))
         return Status::Failure("the output must not be the host itself");
 
-    const auto section = FindElfSection(request.host, plat::kPackageSectionName);
-    if (!section)
-        return Status::Failure("the host: " + section.Error());
+    const auto field = ReadPackageOffsetField(request.host);
+    if (!field)
+        return Status::Failure("the host: " + field.Error());
 
     WorkFolder work;
     const struct {
@@ -246,7 +241,7 @@ Status BuildPackage(const PackRequest& request)
     auto host = plat::File::OpenRead(request.host);
     if (!host)
         return Status::Failure(host.Error());
-    const auto imageLength = HostImageLength(*host, *section);
+    const auto imageLength = HostImageLength(*field, host->Size());
     if (!imageLength)
         return Status::Failure(imageLength.Error());
 
@@ -269,7 +264,7 @@ Status BuildPackage(const PackRequest& request)
             return appended;
     }
 
-    if (!out.Seek(static_cast<std::int64_t>(section->fileOffset)))
+    if (!out.Seek(static_cast<std::int64_t>(field->fileOffset)))
         return Status::Failure("cannot patch the package offset");
     if (auto patched = WriteUInt32(out, static_cast<std::uint32_t>(*imageLength)); !patched)
         return patched;

@@ -3,9 +3,8 @@
 #include <cstdio>
 
 #include "ArchiveCheck.h"
-#include "ElfSection.h"
+#include "PackageOffsetField.h"
 #include "app/PackageStream.h"
-#include "plat/sys/PackageOffset.h"
 
 namespace {
 
@@ -21,20 +20,6 @@ std::string Size(std::uint64_t bytes)
     else
         std::snprintf(text, sizeof text, "%.1f MiB", bytes / (1024.0 * 1024.0));
     return text;
-}
-
-plat::Result<std::int32_t> ReadPackageOffset(const std::string& path)
-{
-    using Failure = plat::Result<std::int32_t>;
-    const auto section = FindElfSection(path, plat::kPackageSectionName);
-    if (!section)
-        return Failure::Failure(section.Error());
-    auto file = plat::File::OpenRead(path);
-    std::uint8_t bytes[4];
-    if (!file || section->size < 4 || !file->Seek(static_cast<std::int64_t>(section->fileOffset)) ||
-        file->ReadFull(bytes, 4) != 4)
-        return Failure::Failure(path + ": cannot read the package offset");
-    return static_cast<std::int32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24);
 }
 
 Status Truncated(const std::string& what)
@@ -73,12 +58,13 @@ Status ListArchiveEntry(PackageStream& stream, const std::string& what, std::ost
 
 Status ListPackage(const std::string& path, std::ostream& out)
 {
-    const auto offset = ReadPackageOffset(path);
-    if (!offset)
-        return Status::Failure(offset.Error());
-    if (*offset <= 0)
+    const auto field = ReadPackageOffsetField(path);
+    if (!field)
+        return Status::Failure(field.Error());
+    const std::int32_t offset = field->value;
+    if (offset <= 0)
         return Status::Failure(path + " carries no package");
-    auto opened = PackageStream::Open(path, *offset);
+    auto opened = PackageStream::Open(path, offset);
     if (!opened)
         return Status::Failure(opened.Error());
     PackageStream& stream = *opened;
@@ -86,7 +72,7 @@ Status ListPackage(const std::string& path, std::ostream& out)
     std::uint32_t macroCount = 0;
     if (!stream.ReadUInt32(macroCount))
         return Status::Failure("the package is truncated before its macro count");
-    out << "package at offset " << *offset << ", " << macroCount << " macro(s)\n";
+    out << "package at offset " << offset << ", " << macroCount << " macro(s)\n";
 
     std::uint32_t length = 0;
     if (stream.SkipEntry(length) == EntryStatus::kTruncated)

@@ -1,4 +1,5 @@
 #include "ZipFolder.h"
+#include "plat/sys/LittleEndian.h"
 
 #include <minizip/zip.h>
 #include <zlib.h>
@@ -50,9 +51,9 @@ zip_fileinfo FileInfo(std::time_t modified, fs::perms permissions, bool director
 // The "UT" extra block with the modification time (flags bit 0).
 std::vector<unsigned char> UnixTimeBlock(std::time_t modified)
 {
-    const auto seconds = static_cast<std::uint32_t>(modified);
-    return {'U', 'T', 5, 0, 1, static_cast<unsigned char>(seconds), static_cast<unsigned char>(seconds >> 8),
-            static_cast<unsigned char>(seconds >> 16), static_cast<unsigned char>(seconds >> 24)};
+    std::vector<unsigned char> block{'U', 'T', 5, 0, 1, 0, 0, 0, 0};
+    plat::StoreLittle32(block.data() + 5, static_cast<std::uint32_t>(modified));
+    return block;
 }
 
 plat::Status AddEntry(zipFile zip, const fs::path& path, const std::string& name, bool directory)

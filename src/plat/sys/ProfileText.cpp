@@ -1,3 +1,4 @@
+#include "plat/sys/AsciiCase.h"
 #include "plat/sys/ProfileText.h"
 
 #include <algorithm>
@@ -17,14 +18,9 @@ std::string_view Trim(std::string_view text)
     return text.substr(first, last - first + 1);
 }
 
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool SameName(std::string_view a, std::string_view b)
 {
-    return std::ranges::equal(a, b, [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+    return EqualsIgnoringAsciiCase(a, b);
 }
 
 bool HasLineBreak(std::string_view text)
