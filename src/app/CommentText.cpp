@@ -3,21 +3,12 @@
 #include <string_view>
 
 #include "app/MacroList.h"
-#include "plat/sys/AsciiCase.h"
+#include "plat/sys/Text.h"
 
 namespace {
 
 constexpr std::size_t kLineLimit = 16383;
 constexpr std::string_view kCommentHeader = "[Comment]";
-
-std::string_view Trim(std::string_view text)
-{
-    constexpr std::string_view blanks = " \t\r\n";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
 
 }  // namespace
 
@@ -31,7 +22,7 @@ bool CMacroList::ReadCommentText(const std::string& configurationPath, std::stri
     // Everything up to and including the header line is ordinary INI text.
     std::string line(kLineLimit + 1, '\0');
     while (std::fgets(line.data(), static_cast<int>(line.size()), file.get())) {
-        if (plat::EqualsIgnoringAsciiCase(Trim(std::string_view(line.data())), kCommentHeader))
+        if (plat::EqualsIgnoringAsciiCase(plat::Trim(line.data(), " \t\r\n"), kCommentHeader))
             break;
     }
 

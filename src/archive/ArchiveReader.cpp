@@ -11,10 +11,10 @@
 
 #include "archive/ArchiveStream.h"
 #include "archive/EntryStream.h"
-#include "plat/sys/AsciiCase.h"
 #include "plat/sys/File.h"
 #include "plat/sys/FileAttributes.h"
 #include "plat/sys/Folders.h"
+#include "plat/sys/Text.h"
 
 namespace {
 

@@ -1,5 +1,4 @@
 #include "ipc/RsaCipher.h"
-#include "plat/sys/LittleEndian.h"
 
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
@@ -9,6 +8,8 @@
 
 #include <cstring>
 #include <memory>
+
+#include "plat/sys/LittleEndian.h"
 
 namespace Common {
 namespace {

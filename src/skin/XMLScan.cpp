@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "plat/sys/AsciiCase.h"
+#include "plat/sys/Text.h"
 
 namespace xmlscan {
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "app/HotkeyText.h"
-#include "plat/sys/AsciiCase.h"
+#include "plat/sys/Text.h"
 
 namespace Morvane {
 
@@ -20,12 +20,7 @@ constexpr std::size_t kMaxNameLength = 64;
 
 std::string_view Trim(std::string_view text)
 {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
+    return plat::Trim(text, " \t\r\v\f");
 }
 
 // The first word and the rest, both trimmed.

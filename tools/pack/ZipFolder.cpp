@@ -1,5 +1,4 @@
 #include "ZipFolder.h"
-#include "plat/sys/LittleEndian.h"
 
 #include <minizip/zip.h>
 #include <zlib.h>
@@ -12,6 +11,8 @@
 #include <memory>
 #include <system_error>
 #include <vector>
+
+#include "plat/sys/LittleEndian.h"
 
 namespace fs = std::filesystem;
 

@@ -1,7 +1,8 @@
-#include "plat/sys/AsciiCase.h"
 #include "plat/sys/ProfileText.h"
 
 #include <algorithm>
+
+#include "plat/sys/Text.h"
 
 namespace plat {
 namespace {
@@ -11,11 +12,7 @@ constexpr std::string_view kBlanks = " \t\r\v\f";
 
 std::string_view Trim(std::string_view text)
 {
-    const std::size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos)
-        return {};
-    const std::size_t last = text.find_last_not_of(kBlanks);
-    return text.substr(first, last - first + 1);
+    return plat::Trim(text, kBlanks);
 }
 
 bool SameName(std::string_view a, std::string_view b)
