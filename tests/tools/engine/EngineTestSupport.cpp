@@ -32,14 +32,8 @@ EngineUnderTest::EngineUnderTest(const std::vector<std::string>& environment)
         const std::size_t equals = setting.find('=');
         settings.emplace_back(setting.substr(0, equals), setting.substr(equals + 1));
     }
-    for (const auto& [name, value] : settings) {
-        const char* old = std::getenv(name.c_str());
-        savedEnvironment_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        if (value)
-            ::setenv(name.c_str(), value->c_str(), 1);
-        else
-            ::unsetenv(name.c_str());
-    }
+    for (const auto& [name, value] : settings)
+        environment_.Set(name, value);
     verifyKey_ = "verify_" + Common::RandomString(12);
     auto lock = plat::NamedLock::Open(verifyKey_);
     if (lock && lock->TryAcquire())
@@ -56,12 +50,6 @@ EngineUnderTest::~EngineUnderTest()
     if (!engineQueue_.empty())
         ipctest::RemoveSharedObject(engineQueue_);
     plat::NamedEvent::Remove("Global\\Event_" + InstanceName());
-    for (auto saved = savedEnvironment_.rbegin(); saved != savedEnvironment_.rend(); ++saved) {
-        if (saved->second)
-            ::setenv(saved->first.c_str(), saved->second->c_str(), 1);
-        else
-            ::unsetenv(saved->first.c_str());
-    }
 }
 
 std::string EngineUnderTest::InstanceName() const

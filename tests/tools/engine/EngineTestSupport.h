@@ -16,6 +16,7 @@
 #include "ipc/MessageUnitClient.h"
 #include "plat/sys/NamedLock.h"
 #include "plat/sys/Process.h"
+#include "plat/sys/RuntimeEnvironment.h"
 #include "support/ScratchFolder.h"
 
 namespace enginetest {
@@ -49,7 +50,7 @@ public:
 private:
     test::ScratchFolder scratch_;
     std::uint32_t hostId_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> savedEnvironment_;
+    test::ScopedEnvironment environment_;
     std::string verifyKey_;
     std::optional<plat::NamedLock> verify_;
     std::optional<plat::Process> process_;
