@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "skin/XMLNode.h"
+#include "skin/xml/XMLNode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

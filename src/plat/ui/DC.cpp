@@ -257,6 +257,21 @@ int DC::DrawText(std::string_view utf8, Rect& rect, UINT format) {
     return bounds.height();
 }
 
+void DC::DrawString(std::string_view utf8, const Font& font, float x, float y, float width, float height,
+                    std::uint32_t argb) {
+    if (width <= 0 || height <= 0) return;
+    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    QPainter& p = impl_->Prepare();
+    p.save();
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    const QRectF box(x, y, width, height);
+    p.setClipRect(box, Qt::IntersectClip);
+    p.setFont(QtFont(&font));
+    p.setPen(QColor::fromRgba(argb));
+    p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+    p.restore();
+}
+
 Size DC::GetTextExtent(std::string_view utf8) const {
     const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     const QFontMetrics metrics(QtFont(impl_->state.font));

@@ -106,6 +106,11 @@ public:
     // rectangle's right and bottom are set to the text's extent and nothing is drawn.
     int DrawText(std::string_view utf8, Rect& rect, UINT format);
     Size GetTextExtent(std::string_view utf8) const;
+    // Text laid out in a box at fractional coordinates, as GDI+ draws strings: top-left
+    // aligned, wrapped at words, clipped to the box, anti-aliased, in `argb` (0xAARRGGBB with
+    // straight alpha, so a translucent colour blends over what is there).
+    void DrawString(std::string_view utf8, const Font& font, float x, float y, float width, float height,
+                    std::uint32_t argb);
 
     // SRCCOPY from a memory DC, pixels and alpha unchanged.
     bool BitBlt(int x, int y, int cx, int cy, const DC& source, int sx, int sy);
