@@ -8,6 +8,7 @@
 #include "EngineLog.h"
 #include "HostLink.h"
 #include "MacroTable.h"
+#include "SetupWindows.h"
 #include "Transcript.h"
 #include "UserVarStore.h"
 #include "engine/MessageTypes.h"
@@ -19,8 +20,9 @@ namespace Morvane {
 using Common::CMsgPack;
 using Direction = CTranscript::Direction;
 
-CEngineServer::CEngineServer(const EngineOptions& options, CEngineLog& log, CTranscript& transcript, IDesktop* desktop)
-    : options_(options), log_(log), transcript_(transcript), desktop_(desktop)
+CEngineServer::CEngineServer(const EngineOptions& options, CEngineLog& log, CTranscript& transcript, IDesktop* desktop,
+                             ISetupWindows* windows)
+    : options_(options), log_(log), transcript_(transcript), desktop_(desktop), windows_(windows)
 {
 }
 
@@ -43,7 +45,7 @@ plat::Status CEngineServer::Start()
     store_ = std::make_unique<CUserVarStore>(CUserVarStore::DefaultPath());
     host_ = std::make_unique<CHostLink>(*unit_, transcript_, log_);
     actions_ = std::make_unique<CEngineActions>(log_, *host_, desktop_);
-    table_ = std::make_unique<CMacroTable>(*actions_, *host_, *store_, log_, desktop_);
+    table_ = std::make_unique<CMacroTable>(*actions_, *host_, *store_, log_, desktop_, windows_);
 
     unit_->SetHandler(VornProto::MT_REGISTER, [this](std::shared_ptr<CMsgPack> packet) { OnRegister(*packet); });
     unit_->SetHandler(VornProto::MT_UNREGISTER, [this](std::shared_ptr<CMsgPack> packet) { OnUnregister(*packet); });
@@ -52,15 +54,23 @@ plat::Status CEngineServer::Start()
     Serve(VornProto::MT_STOP_MACRO, &CEngineServer::OnStopMacro);
     Serve(VornProto::MT_ENABLE_HOTKEY, &CEngineServer::OnEnableHotkey);
     Serve(VornProto::MT_STOP_ALL_MACRO, &CEngineServer::OnStopAllMacro);
-    Serve(VornProto::MT_SHOW_SETUP_WINDOW, &CEngineServer::OnShowSetupWindow);
+    // The page belongs to the host that sent the request.
+    unit_->SetHandler(VornProto::MT_SHOW_SETUP_WINDOW, [this](std::shared_ptr<CMsgPack> packet) {
+        VornProto::_ShowSetupWindow_R request;
+        const std::uint32_t source = packet->header.source_id;
+        ServePacket(*packet, &request, [&](AnswerSlot&) { return table_->ShowSetupWindow(source, request); });
+    });
     Serve(VornProto::MT_SAVE_OR_RESTORE_VORNUI_ATTR, &CEngineServer::OnSaveOrRestore);
     Serve(VornProto::MT_SET_MACRO, &CEngineServer::OnSetMacro);
     Serve(VornProto::MT_FLIP_MACRO_STATE, &CEngineServer::OnFlipMacroState);
     Serve(VornProto::MT_SET_BEEP, &CEngineServer::OnSetBeep);
     unit_->SetHandler(VornProto::MT_HOST_EXIT, [this](std::shared_ptr<CMsgPack> packet) {
-        ServePacket(*packet, nullptr, [this](AnswerSlot&) {
+        const std::uint32_t source = packet->header.source_id;
+        ServePacket(*packet, nullptr, [this, source](AnswerSlot&) {
             log_.Write("the host leaves; every macro stops");
             table_->StopAll();
+            if (windows_)
+                windows_->CloseHost(source);
             return kResultOk;
         });
     });
@@ -222,6 +232,8 @@ void CEngineServer::OnUnregister(const CMsgPack& packet)
             return;
     }
     host_->DropHost(source);
+    if (windows_)
+        windows_->CloseHost(source);
     unit_->RemoveDestination(source);
     log_.Write("source " + std::to_string(source) + " left");
 }
@@ -267,11 +279,6 @@ std::uint8_t CEngineServer::OnStopAllMacro(const VornProto::_StopAllMacro_R&, An
 {
     table_->StopAll();
     return kResultOk;
-}
-
-std::uint8_t CEngineServer::OnShowSetupWindow(const VornProto::_ShowSetupWindow_R& request, AnswerSlot&)
-{
-    return table_->KeepSetupWindow(request);
 }
 
 std::uint8_t CEngineServer::OnSaveOrRestore(const VornProto::_SaveOrRestroeVornUIAttr_R& request, AnswerSlot&)

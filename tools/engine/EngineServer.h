@@ -28,13 +28,16 @@ class CMacroTable;
 class CTranscript;
 class CUserVarStore;
 class IDesktop;
+class ISetupWindows;
 
 // The engine's side of the protocol: its receiving queue and address block, the clients
 // that registered, and one handler per request type. Every request is answered at once;
 // macros run on threads of their own.
 class CEngineServer {
 public:
-    CEngineServer(const EngineOptions& options, CEngineLog& log, CTranscript& transcript, IDesktop* desktop);
+    // `desktop` and `windows` are null without a display.
+    CEngineServer(const EngineOptions& options, CEngineLog& log, CTranscript& transcript, IDesktop* desktop,
+                  ISetupWindows* windows);
     CEngineServer(const CEngineServer&) = delete;
     CEngineServer& operator=(const CEngineServer&) = delete;
     ~CEngineServer();
@@ -70,7 +73,6 @@ private:
     std::uint8_t OnStopMacro(const VornProto::_StopMacro_R& request, AnswerSlot& answer);
     std::uint8_t OnEnableHotkey(const VornProto::_EnableHotkey_R& request, AnswerSlot& answer);
     std::uint8_t OnStopAllMacro(const VornProto::_StopAllMacro_R& request, AnswerSlot& answer);
-    std::uint8_t OnShowSetupWindow(const VornProto::_ShowSetupWindow_R& request, AnswerSlot& answer);
     std::uint8_t OnSaveOrRestore(const VornProto::_SaveOrRestroeVornUIAttr_R& request, AnswerSlot& answer);
     std::uint8_t OnSetMacro(const VornProto::_SetMacro_R& request, AnswerSlot& answer);
     std::uint8_t OnFlipMacroState(const VornProto::_FlipMacroState_R& request, AnswerSlot& answer);
@@ -80,6 +82,7 @@ private:
     CEngineLog& log_;
     CTranscript& transcript_;
     IDesktop* desktop_;
+    ISetupWindows* windows_;
 
     std::unique_ptr<CUserVarStore> store_;
     std::unique_ptr<CRsaKeyPair> key_;

@@ -11,6 +11,7 @@
 #include "EngineCodes.h"
 #include "EngineLog.h"
 #include "HostLink.h"
+#include "SetupWindows.h"
 #include "UserVarStore.h"
 #include "engine/MacroCodec.h"
 
@@ -98,8 +99,8 @@ Hotkey StopOf(const VornProto::_MacroInfo& info)
 }  // namespace
 
 CMacroTable::CMacroTable(IMacroActions& actions, CHostLink& host, const CUserVarStore& store, CEngineLog& log,
-                         IDesktop* desktop)
-    : actions_(actions), host_(host), store_(store), log_(log), desktop_(desktop)
+                         IDesktop* desktop, ISetupWindows* windows)
+    : actions_(actions), host_(host), store_(store), log_(log), desktop_(desktop), windows_(windows)
 {
 }
 
@@ -160,7 +161,12 @@ plat::Result<VornProto::_MacroInfo> CMacroTable::Add(const std::string& path, bo
         std::lock_guard lock(mutex_);
         if (Entry* old = Find(entry.id)) {
             replaced = std::move(old->run);
+            // The page that shows the old macro shows the new one's variables.
+            entry.setupWindow = std::move(old->setupWindow);
+            entry.setupHost = old->setupHost;
             *old = std::move(entry);
+            if (windows_ && old->setupWindow)
+                windows_->Show(PageOf(*old));
         } else {
             macros_.push_back(std::move(entry));
         }
@@ -229,8 +235,12 @@ std::uint8_t CMacroTable::Flip(const std::string& id)
 void CMacroTable::SetValue(const std::string& id, const std::string& name, const std::string& value)
 {
     std::lock_guard lock(mutex_);
-    if (Entry* entry = Find(id))
-        entry->values[name] = value;
+    Entry* entry = Find(id);
+    if (!entry)
+        return;
+    entry->values[name] = value;
+    if (windows_)
+        windows_->ShowValues(id, entry->values);
 }
 
 std::optional<VarValues> CMacroTable::Values(const std::string& id) const
@@ -248,6 +258,8 @@ std::uint8_t CMacroTable::SaveOrRestoreVars(const std::string& id, bool save)
         return kResultUnknownMacro;
     if (!save) {
         entry->values = store_.Load(id, entry->script->header.vars);
+        if (windows_)
+            windows_->ShowValues(id, entry->values);
         return kResultOk;
     }
     if (!store_.Save(id, entry->values)) {
@@ -292,14 +304,39 @@ std::uint8_t CMacroTable::SetMacro(const VornProto::_MacroInfo& change)
     return kResultOk;
 }
 
-std::uint8_t CMacroTable::KeepSetupWindow(const VornProto::_ShowSetupWindow_R& request)
+std::uint8_t CMacroTable::ShowSetupWindow(std::uint32_t host, const VornProto::_ShowSetupWindow_R& request)
 {
     std::lock_guard lock(mutex_);
     Entry* entry = Find(request.macro_id());
     if (!entry)
         return kResultUnknownMacro;
     entry->setupWindow = request;
+    entry->setupHost = host;
+    if (windows_)
+        windows_->Show(PageOf(*entry));
+    else
+        log_.Write("no display: the settings of " + entry->id + " are kept, not drawn");
     return kResultOk;
+}
+
+SetupPage CMacroTable::PageOf(const Entry& entry)
+{
+    const VornProto::_ShowSetupWindow_R& request = *entry.setupWindow;
+    SetupPage page;
+    page.host = entry.setupHost;
+    // The page's X window id travels in a signed 32-bit field.
+    page.window = static_cast<std::uint32_t>(request.hwnd());
+    page.macroId = entry.id;
+    page.nameTitle = request.list_column_1();
+    page.valueTitle = request.list_column_2();
+    page.emptyPrompt = request.no_user_var_prompt();
+    page.vars = entry.script->header.vars;
+    for (UserVar& var : page.vars) {
+        if (const auto value = entry.values.find(var.name); value != entry.values.end())
+            var.value = value->second;
+    }
+    page.edited = [this, id = entry.id](const std::string& name, const std::string& value) { SetValue(id, name, value); };
+    return page;
 }
 
 void CMacroTable::EnableHotkeys(int mode, Hotkey stopAll)

@@ -17,14 +17,18 @@ class CEngineLog;
 class CHostLink;
 class CUserVarStore;
 class IDesktop;
+class ISetupWindows;
+struct SetupPage;
 
-// The macros the host added, their runs, hotkeys and user variables. Every operation is
-// quick (runs go on threads of their own), so that requests are answered at once. Results
-// are the answer codes of EngineCodes.h.
+// The macros the host added, their runs, hotkeys and user variables, and the settings
+// windows that show those variables in the hosts' pages. Every operation is quick (runs go
+// on threads of their own, windows are drawn by their own thread), so that requests are
+// answered at once. Results are the answer codes of EngineCodes.h.
 class CMacroTable {
 public:
+    // `windows` is null without a display: settings windows are then only kept.
     CMacroTable(IMacroActions& actions, CHostLink& host, const CUserVarStore& store, CEngineLog& log,
-                IDesktop* desktop);
+                IDesktop* desktop, ISetupWindows* windows);
     CMacroTable(const CMacroTable&) = delete;
     CMacroTable& operator=(const CMacroTable&) = delete;
     // Stops every run and waits for them.
@@ -41,8 +45,8 @@ public:
     std::uint8_t SaveOrRestoreVars(const std::string& id, bool save);
     // Applies the fields `alter_flag` names.
     std::uint8_t SetMacro(const VornProto::_MacroInfo& info);
-    // Kept for drawing the settings into the host's page.
-    std::uint8_t KeepSetupWindow(const VornProto::_ShowSetupWindow_R& request);
+    // Draws the macro's settings into the page the request names, for the host `host`.
+    std::uint8_t ShowSetupWindow(std::uint32_t host, const VornProto::_ShowSetupWindow_R& request);
     void EnableHotkeys(int mode, Hotkey stopAll);
 
     std::optional<VarValues> Values(const std::string& id) const;
@@ -56,11 +60,13 @@ private:
         std::shared_ptr<CMacroRun> run;
         std::uint32_t runId = 0;
         std::optional<VornProto::_ShowSetupWindow_R> setupWindow;
+        std::uint32_t setupHost = 0;
     };
 
     Entry* Find(const std::string& id);
     const Entry* Find(const std::string& id) const;
     void SetValue(const std::string& id, const std::string& name, const std::string& value);
+    SetupPage PageOf(const Entry& entry);
     void UpdateHotkeys();
 
     IMacroActions& actions_;
@@ -68,6 +74,7 @@ private:
     const CUserVarStore& store_;
     CEngineLog& log_;
     IDesktop* desktop_;
+    ISetupWindows* windows_;
 
     mutable std::mutex mutex_;
     std::vector<Entry> macros_;

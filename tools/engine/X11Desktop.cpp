@@ -267,6 +267,11 @@ unsigned long KeySymOf(std::uint16_t virtualKey)
     return 0;
 }
 
+void RestoreX11ErrorHandler()
+{
+    XSetErrorHandler(OnXError);
+}
+
 std::unique_ptr<IDesktop> OpenX11Desktop(CEngineLog& log)
 {
     const char* name = std::getenv("DISPLAY");

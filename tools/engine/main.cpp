@@ -3,11 +3,14 @@
 // host's verify-key lock is gone.
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include "EngineLog.h"
 #include "EngineOptions.h"
 #include "EngineServer.h"
+#include "GuiLoop.h"
+#include "SetupWindowList.h"
 #include "Transcript.h"
 #include "X11Desktop.h"
 #include "plat/sys/Folders.h"
@@ -59,7 +62,15 @@ int main(int argc, char** argv)
 
     Morvane::CTranscript transcript(options->transcript);
     const auto desktop = Morvane::OpenX11Desktop(log);
-    Morvane::CEngineServer server(*options, log, transcript, desktop.get());
+    // Settings windows are drawn on the display the engine types on. The main thread runs
+    // their loop, and Qt starts only with the first window.
+    std::optional<Morvane::CGuiLoop> gui;
+    std::optional<Morvane::CSetupWindowList> windows;
+    if (desktop) {
+        gui.emplace(log);
+        windows.emplace(*gui, log);
+    }
+    Morvane::CEngineServer server(*options, log, transcript, desktop.get(), windows ? &*windows : nullptr);
     if (auto started = server.Start(); !started) {
         log.Write("the engine cannot start: " + started.Error());
         return kExitStartFailed;
@@ -75,7 +86,16 @@ int main(int argc, char** argv)
     }
     log.Write("ready");
 
-    WaitForHostToLeave(*verify, options->verifyKey, log);
+    if (gui) {
+        std::thread waiter([&] {
+            WaitForHostToLeave(*verify, options->verifyKey, log);
+            gui->Quit();
+        });
+        gui->Run();
+        waiter.join();
+    } else {
+        WaitForHostToLeave(*verify, options->verifyKey, log);
+    }
     log.Write("the host's verify-key lock is gone; the engine ends");
     server.Shutdown();
     return kExitDone;

@@ -94,6 +94,7 @@ TEST_F(EngineTest, AddAndRunAMacro)
     show.set_macro_id("hello");
     show.set_hwnd(1234);
     EXPECT_EQ(host_.Request(MT_SHOW_SETUP_WINDOW, show), 0);
+    EXPECT_NE(engine_.LogText().find("no display: the settings of hello are kept, not drawn"), std::string::npos);
     _SetBeep_R beep;
     beep.set_is_eable(false);
     EXPECT_EQ(host_.Request(MT_SET_BEEP, beep), 0);

@@ -206,6 +206,12 @@ int RawHost::Post(std::uint8_t type, const google::protobuf::Message& message)
     return unit_->SendServer(packet);
 }
 
+int RawHost::Unregister()
+{
+    Common::CMsgPack packet(VornProto::MT_UNREGISTER);
+    return unit_->SendServer(packet);
+}
+
 int RawHost::AddMacro(const std::string& path, VornProto::_MacroDataType type, VornProto::_MacroInfo* info)
 {
     VornProto::_AddMacro_R request;

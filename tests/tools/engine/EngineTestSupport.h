@@ -76,6 +76,8 @@ public:
     int Request(std::uint8_t type, const google::protobuf::Message& message, Common::CMsgPack* answer = nullptr);
     int RequestEmpty(std::uint8_t type);
     int Post(std::uint8_t type, const google::protobuf::Message& message);
+    // Posts the empty type-2 packet a host leaves with.
+    int Unregister();
     int AddMacro(const std::string& path, VornProto::_MacroDataType type, VornProto::_MacroInfo* info = nullptr);
 
     void SetConfirm(bool confirm) { confirm_ = confirm; }

@@ -1,11 +1,10 @@
 // The engine on an X display of its own (Xvfb): hotkeys grabbed, keys typed through XTest.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <thread>
-#include <unistd.h>
 
 #include "EngineTestSupport.h"
+#include "PrivateDisplay.h"
 #include "engine/MessageTypes.h"
 
 // Last: Xlib's macros (Status, None, ...) clash with names in the headers above.
@@ -17,40 +16,6 @@ namespace {
 
 using namespace enginetest;
 using namespace VornProto;
-
-// A private Xvfb on a display number derived from the process id.
-class PrivateDisplay {
-public:
-    PrivateDisplay() : name_(":" + std::to_string(200 + ::getpid() % 700))
-    {
-        const std::string socket = "/tmp/.X11-unix/X" + name_.substr(1);
-        if (!std::filesystem::exists("/usr/bin/Xvfb") || std::filesystem::exists(socket))
-            return;
-        auto server = plat::Process::Spawn("/usr/bin/Xvfb", {name_, "-nolisten", "tcp", "-screen", "0", "640x480x24"});
-        if (!server)
-            return;
-        server_.emplace(std::move(*server));
-        if (WaitUntil([&] { return (display_ = XOpenDisplay(name_.c_str())) != nullptr; }, 10s))
-            return;
-        server_->Terminate();
-    }
-    ~PrivateDisplay()
-    {
-        if (display_)
-            XCloseDisplay(display_);
-        if (server_) {
-            server_->Terminate();
-            server_->Wait(5s);
-        }
-    }
-    Display* Get() const { return display_; }
-    const std::string& Name() const { return name_; }
-
-private:
-    std::string name_;
-    std::optional<plat::Process> server_;
-    Display* display_ = nullptr;
-};
 
 bool KeyIsDown(Display* display, KeySym symbol)
 {
