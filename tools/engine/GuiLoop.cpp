@@ -85,6 +85,8 @@ bool CGuiLoop::StartQt()
     }
     // Closing a settings window must not end the engine's loop.
     QApplication::setQuitOnLastWindowClosed(false);
+    // A blinking cursor in an editor left open would wake the engine several times a second.
+    QApplication::setCursorFlashTime(0);
     QApplication::setStyle(QStringLiteral("Fusion"));
     QFont font;
     font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),

@@ -50,8 +50,11 @@ std::optional<QSize> CPageWatch::Watch(std::uint32_t window)
     const XcbPointer<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), &error));
     std::free(error);
-    if (!geometry)
+    // A screen's root is no page: a window in it would cover the screen.
+    if (!geometry || geometry->root == window) {
+        SelectEvents(window, XCB_EVENT_MASK_NO_EVENT);
         return std::nullopt;
+    }
     watched_.insert(window);
     return QSize(geometry->width, geometry->height);
 }

@@ -28,7 +28,8 @@ public:
     CPageWatch& operator=(const CPageWatch&) = delete;
     ~CPageWatch() override;
 
-    // Starts following `window`: its size, or nothing when there is no such window.
+    // Starts following `window`: its size, or nothing when there is no such window or it is
+    // a screen's root.
     std::optional<QSize> Watch(std::uint32_t window);
     void Unwatch(std::uint32_t window);
 

@@ -82,8 +82,8 @@ void CSetupWindowList::Open(SetupPage page)
     }
     const std::optional<QSize> size = watch_->Watch(pageWindow);
     if (!size) {
-        log_.Write("the page window " + WindowName(pageWindow) + " for the settings of " + id +
-                   " does not exist: nothing drawn");
+        log_.Write("the settings of " + id + " cannot go into window " + WindowName(pageWindow) +
+                   " (gone, or a screen's root): nothing drawn");
         return;
     }
     auto window = CSetupWindow::Open(std::move(page), *size);

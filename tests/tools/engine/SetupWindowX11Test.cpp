@@ -318,9 +318,10 @@ TEST_F(SetupWindowTest, OneWindowPerMacroThatGoesWithItsPageOrItsHost)
     ASSERT_EQ(Show(third, "plain"), 0);
     ASSERT_TRUE(WaitForChild(third)) << engine_->LogText();
 
-    // A page that does not exist is answered, and the macro's window stays where it is.
-    ASSERT_EQ(Show(second, "plain"), 0);
-    ASSERT_TRUE(WaitUntil([&] { return engine_->LogText().find("does not exist") != std::string::npos; }));
+    // Windows that are no pages are answered, and the macro's window stays where it is.
+    for (const Window notAPage : {second, DefaultRootWindow(x_)})
+        ASSERT_EQ(Show(notAPage, "plain"), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Occurrences(engine_->LogText(), "cannot go into window") == 2; }));
     EXPECT_EQ(Children(third).size(), 1u);
 
     // The host leaves: its windows go, and the engine stays for the next host.
