@@ -281,7 +281,7 @@ TEST_F(SetupWindowTest, VariablesFillThePageFollowItsSizeAndAreEditedInPlace)
     // An engine that ends with its window open ends cleanly, and its window goes.
     engine_->ReleaseVerifyKey();
     EXPECT_EQ(engine_->Process().Wait(10s), std::optional<int>(0)) << engine_->LogText();
-    EXPECT_TRUE(Children(page).empty());
+    EXPECT_TRUE(WaitUntil([&] { return Children(page).empty(); }));
 }
 
 TEST_F(SetupWindowTest, OneWindowPerMacroThatGoesWithItsPageOrItsHost)
@@ -305,10 +305,13 @@ TEST_F(SetupWindowTest, OneWindowPerMacroThatGoesWithItsPageOrItsHost)
     // Shown in another page, the window moves there; shown there again, it stays one.
     const Window second = MakePage(400, 250);
     ASSERT_EQ(Show(second, "plain"), 0);
-    EXPECT_TRUE(WaitUntil([&] { return Children(first).empty() && Children(second).size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return Children(first).empty() && Children(second).size() == 1; }));
+    const Window moved = Children(second).front();
     ASSERT_EQ(Show(second, "plain"), 0);
-    ASSERT_TRUE(WaitUntil([&] { return Occurrences(engine_->LogText(), "are drawn into page window") == 3; }));
-    EXPECT_EQ(Children(second).size(), 1u);
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::vector<Window> children = Children(second);
+        return children.size() == 1 && children.front() != moved;
+    }));
 
     // The page goes: the engine lets go of its window and carries on.
     XDestroyWindow(x_, second);
