@@ -1,0 +1,236 @@
+#include "skin/controls/CUIButton.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "plat/ui/Bitmap.h"
+#include "plat/ui/DC.h"
+#include "plat/ui/ToolTip.h"
+#include "skin/SkinValues.h"
+#include "skin/controls/AttributeTable.h"
+#include "skin/controls/ControlFactory.h"
+#include "skin/controls/ParentBackground.h"
+#include "skin/controls/PointerState.h"
+#include "skin/resources/CImageManager.h"
+
+TALVEN_REGISTER_CONTROL("Button", CUIButton)
+
+namespace {
+
+constexpr plat::COLORREF kFaceFrame = plat::RGB(170, 170, 170);
+constexpr plat::COLORREF kWhite = plat::RGB(255, 255, 255);
+
+// The gradient face of a button without pictures, lighter at the top. A focused button
+// wears the hover face, as picture buttons without a focus picture do.
+struct Gradient {
+    plat::COLORREF top;
+    plat::COLORREF bottom;
+};
+
+std::optional<Gradient> FaceGradient(int state)
+{
+    switch (state) {
+    case kStateNormal:
+        return Gradient{kWhite, plat::RGB(218, 218, 218)};
+    case kStateDisabled:
+        return Gradient{plat::RGB(102, 102, 102), plat::RGB(102, 102, 102)};
+    case kStateFocused:
+    case kStateHover:
+        return Gradient{kWhite, plat::RGB(255, 245, 217)};
+    case kStatePressed:
+        return Gradient{plat::RGB(250, 225, 190), plat::RGB(250, 249, 219)};
+    default:
+        return std::nullopt;
+    }
+}
+
+// The caption's parts between "&" signs.
+std::vector<std::string_view> CaptionLines(std::string_view caption)
+{
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t amp = caption.find('&'); amp != std::string_view::npos; amp = caption.find('&', start)) {
+        lines.push_back(caption.substr(start, amp - start));
+        start = amp + 1;
+    }
+    lines.push_back(caption.substr(start));
+    return lines;
+}
+
+}  // namespace
+
+CUIButton::CUIButton(std::weak_ptr<CIDialogBuilder> owner)
+    : CWindowControl(std::move(owner), kControlButton), tooltip_(plat::TTS_ALWAYSTIP)
+{
+}
+
+void CUIButton::SetAttribute(std::string_view name, std::string_view value)
+{
+    static const AttributeTable<CUIButton> table(NameMatch::kIgnoreCase, {
+        {"ButtonNormalBG", &CUIButton::SetNormalPicture},
+        {"ButtonDisabledBG", &CUIButton::SetDisabledPicture},
+        {"ButtonFocusBG", &CUIButton::SetFocusPicture},
+        {"ButtonHoverBG", &CUIButton::SetHoverPicture},
+        {"ButtonPressedBG", &CUIButton::SetPressedPicture},
+        {"ButtonNoPictureBG", &CUIButton::SetNoPictureValue},
+        {"TextRt", &CUIButton::SetTextRectValue},
+        {"ToolTipsText", &CUIButton::SetToolTipValue},
+    });
+    if (!table.Apply(*this, name, value))
+        CWindowControl::SetAttribute(name, value);
+}
+
+void CUIButton::SetPicture(int state, std::string_view name)
+{
+    std::string picture(name);
+    if (!CImageManager::Instance().LoadImage(picture))
+        picture.clear();
+    pictures_[static_cast<std::size_t>(state)] = std::move(picture);
+}
+
+void CUIButton::SetNoPictureValue(std::string_view value) { noPictureBackground_ = skin::ParseInt(value) != 0; }
+
+void CUIButton::SetTextRectValue(std::string_view value)
+{
+    if (const auto r = skin::ParseInts(value, 4))
+        textRect_ = {(*r)[0], (*r)[1], (*r)[2], (*r)[3]};
+}
+
+void CUIButton::SetToolTipValue(std::string_view value)
+{
+    if (!value.empty())
+        tooltipText_ = value;
+}
+
+bool CUIButton::CreateControlWindow()
+{
+    return Create(text_, BaseStyle() | plat::BS_VCENTER | plat::BS_OWNERDRAW, sizeRect_, DialogHwnd(), controlId_);
+}
+
+bool CUIButton::InitWindow()
+{
+    plat::Button::SetFont(font_.Get(), false);
+    if (!tooltipText_.empty())
+        tooltip_.SetText(GetSafeHwnd(), tooltipText_);
+    SetWindowText(text_);
+    PlaceWindow();
+    return true;
+}
+
+void CUIButton::SetToolTipText(std::string_view text)
+{
+    tooltipText_ = text;
+    if (GetSafeHwnd())
+        tooltip_.SetText(GetSafeHwnd(), tooltipText_);
+}
+
+void CUIButton::SetHighlighted(bool highlighted)
+{
+    highlighted_ = highlighted;
+    Invalidate();
+}
+
+plat::LRESULT CUIButton::WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam)
+{
+    switch (message) {
+    case plat::WM_MOUSEMOVE:
+    case plat::WM_MOUSELEAVE:
+    case plat::WM_LBUTTONDOWN:
+    case plat::WM_LBUTTONDBLCLK:
+    case plat::WM_LBUTTONUP:
+        if (TrackPointer(*this, *this, message))
+            InvalidateRect(nullptr, false);
+        break;
+    case plat::WM_ERASEBKGND:
+        // The face is drawn whole, background included.
+        return 1;
+    case plat::OCM_DRAWITEM:
+        if (const auto* item = reinterpret_cast<const plat::DRAWITEMSTRUCT*>(lParam);
+            item && item->CtlType == plat::ODT_BUTTON && item->hDC) {
+            Draw(*item);
+            return 1;
+        }
+        return 0;
+    case plat::OCM_COMMAND:
+        if (plat::HIWORD(wParam) == plat::BN_CLICKED) {
+            Clicked();
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return CWindowControl::WindowProc(message, wParam, lParam);
+}
+
+void CUIButton::Clicked()
+{
+    // The dialog may drop its controls while it handles the click.
+    const auto self = GetSelf();
+    ClearPressed();
+    ClearHover();
+    InvalidateRect(nullptr, false);
+    NotifyOwner(0);
+}
+
+void CUIButton::Draw(const plat::DRAWITEMSTRUCT& item)
+{
+    const plat::Rect whole{0, 0, item.rcItem.Width(), item.rcItem.Height()};
+    if (whole.IsEmpty())
+        return;
+    const bool enabled = (item.itemState & plat::ODS_DISABLED) == 0;
+    const bool selected = (item.itemState & plat::ODS_SELECTED) != 0;
+    const bool focused = (item.itemState & plat::ODS_FOCUS) != 0;
+    const int state = highlighted_ ? kStateFocused : ButtonDrawState(enabled, selected, IsHover(), focused);
+
+    // Drawn off screen and copied at once, so the face never flickers.
+    plat::Bitmap canvas(whole.Width(), whole.Height());
+    plat::DC dc(canvas);
+    dc.SelectFont(font_.Get());
+    dc.SetBkMode(plat::TRANSPARENT);
+    PaintParentBackground(*this, dc);
+    DrawFace(dc, whole, state);
+    dc.SetTextColor(GetTextColor(state));
+    DrawCaption(dc, whole);
+    item.hDC->BitBlt(item.rcItem.left, item.rcItem.top, whole.Width(), whole.Height(), dc, 0, 0);
+}
+
+void CUIButton::DrawFace(plat::DC& dc, const plat::Rect& item, int state) const
+{
+    if (noPictureBackground_) {
+        dc.FrameRect(item, kFaceFrame);
+        if (const auto gradient = FaceGradient(state))
+            dc.GradientFill(item.Deflate(1, 1), gradient->top, gradient->bottom, true);
+        return;
+    }
+    if (state == kStateUnused)
+        return;
+    const std::string* name = &pictures_[static_cast<std::size_t>(state)];
+    if (name->empty() && (state == kStateFocused || state == kStatePressed))
+        name = &pictures_[kStateHover];
+    if (name->empty())
+        return;
+    if (const auto image = CImageManager::Instance().GetImage(*name))
+        CImageManager::DrawImage(&image->bitmap, &dc, item, {0, 0, image->width, image->height});
+}
+
+void CUIButton::DrawCaption(plat::DC& dc, const plat::Rect& item)
+{
+    if (textRect_.IsEmpty())
+        textRect_ = item;
+    // While the mouse button is held on it, the caption sinks by a pixel.
+    const int sink = IsPressed() ? 1 : 0;
+    plat::Rect rect = textRect_.Offset(sink, sink);
+    constexpr plat::UINT kFormat = plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE;
+    const auto lines = CaptionLines(GetWindowText());
+    if (lines.size() == 1) {
+        dc.DrawText(lines[0], rect, kFormat);
+    } else if (lines.size() == 2) {
+        const int middle = item.top + item.Height() / 2;
+        plat::Rect first{rect.left, rect.top + 2, rect.right, middle + sink};
+        plat::Rect second{rect.left, middle + sink, rect.right, item.bottom + sink};
+        dc.DrawText(lines[0], first, kFormat);
+        dc.DrawText(lines[1], second, kFormat);
+    }
+}

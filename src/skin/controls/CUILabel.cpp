@@ -1,0 +1,294 @@
+#include "skin/controls/CUILabel.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "skin/SkinValues.h"
+#include "skin/controls/AttributeTable.h"
+#include "skin/controls/ControlFactory.h"
+#include "skin/controls/ParentBackground.h"
+#include "skin/controls/PointerState.h"
+#include "skin/resources/CImageManager.h"
+
+TALVEN_REGISTER_CONTROL("Label", CUILabel)
+
+namespace {
+
+constexpr plat::COLORREF kDefaultDisabledText = plat::RGB(140, 140, 140);
+// Text smaller than this either way takes the size of the `ControlSize` rectangle.
+constexpr int kMinimumTextExtent = 5;
+constexpr int kIconSize = 16;
+
+std::vector<std::string_view> SplitLines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t feed = text.find('\n'); feed != std::string_view::npos; feed = text.find('\n', start)) {
+        std::string_view line = text.substr(start, feed - start);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        lines.push_back(line);
+        start = feed + 1;
+    }
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+// The length of the UTF-8 sequence that starts with `lead` (1 for stray bytes).
+std::size_t SequenceLength(char lead)
+{
+    const auto byte = static_cast<unsigned char>(lead);
+    if (byte >= 0xF0)
+        return 4;
+    if (byte >= 0xE0)
+        return 3;
+    if (byte >= 0xC0)
+        return 2;
+    return 1;
+}
+
+// `line` with line feeds inserted between characters wherever it would grow wider than
+// `maxWidth`. Characters are measured one by one, so long texts cost linear time.
+std::string BreakLine(const plat::DC& dc, std::string_view line, int maxWidth)
+{
+    std::string broken;
+    int width = 0;
+    for (std::size_t i = 0; i < line.size();) {
+        const std::string_view character = line.substr(i, std::min(SequenceLength(line[i]), line.size() - i));
+        const int advance = dc.GetTextExtent(character).cx;
+        if (width > 0 && width + advance > maxWidth) {
+            broken += '\n';
+            width = 0;
+        }
+        broken += character;
+        width += advance;
+        i += character.size();
+    }
+    return broken;
+}
+
+}  // namespace
+
+CUILabel::CUILabel(std::weak_ptr<CIDialogBuilder> owner, int type)
+    : CWindowControl(std::move(owner), type), tooltip_(0)
+{
+}
+
+void CUILabel::SetAttribute(std::string_view name, std::string_view value)
+{
+    static const AttributeTable<CUILabel> table(NameMatch::kExact, {
+        {"LabelBackColor", &CUILabel::SetBackColorValue},
+        {"LabelBackPicture", &CUILabel::SetBackPictureValue},
+        {"LabelBackIco", &CUILabel::SetBackIconValue},
+        {"ToolTipsText", &CUILabel::SetToolTipValue},
+    });
+    if (!table.Apply(*this, name, value))
+        CWindowControl::SetAttribute(name, value);
+}
+
+void CUILabel::SetBackColorValue(std::string_view value)
+{
+    if (const auto color = skin::ParseColor(value)) {
+        backgroundColor_ = *color;
+        backgroundBrush_ = plat::Brush::Solid(*color);
+    }
+}
+
+void CUILabel::SetBackPictureValue(std::string_view value)
+{
+    backgroundPicture_ = value;
+    if (!CImageManager::Instance().LoadImage(backgroundPicture_))
+        backgroundPicture_.clear();
+}
+
+// The icon is a picture of the skin, drawn 16 x 16 in the top-left corner when the label
+// has no background picture.
+void CUILabel::SetBackIconValue(std::string_view value)
+{
+    icon_ = value;
+    if (!CImageManager::Instance().LoadImage(icon_))
+        icon_.clear();
+}
+
+void CUILabel::SetToolTipValue(std::string_view value)
+{
+    if (!value.empty())
+        tooltipText_ = value;
+}
+
+bool CUILabel::CreateControlWindow()
+{
+    return Create(text_, BaseStyle() | plat::SS_NOTIFY, sizeRect_, DialogHwnd(), controlId_);
+}
+
+bool CUILabel::InitWindow()
+{
+    plat::Static::SetFont(font_.Get(), true);
+    if (!tooltipText_.empty())
+        tooltip_.SetText(GetSafeHwnd(), tooltipText_);
+    // Placed first, so that sizing grows the label from its final top-left corner.
+    PlaceWindow();
+    SizeToText(0, 0);
+    return true;
+}
+
+void CUILabel::SetText(std::string_view text) { SetTextSized(text, 0, 0); }
+
+void CUILabel::SetTextSized(std::string_view text, int maxWidth, int maxHeight)
+{
+    text_ = text;
+    if (!GetSafeHwnd())
+        return;
+    SetWindowText(text_);
+    SizeToText(maxWidth, maxHeight);
+    Invalidate();
+}
+
+void CUILabel::SetToolTipText(std::string_view text)
+{
+    tooltipText_ = text;
+    if (GetSafeHwnd())
+        tooltip_.SetText(GetSafeHwnd(), tooltipText_);
+}
+
+void CUILabel::SizeToText(int maxWidth, int maxHeight)
+{
+    if (!GetSafeHwnd())
+        return;
+    plat::ClientDC dc(GetSafeHwnd());
+    dc->SelectFont(font_.Get());
+    std::string text = GetWindowText();
+    bool broken = false;
+    if (maxWidth > 0) {
+        std::string wrapped;
+        const auto lines = SplitLines(text);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::string_view line = lines[i];
+            if (i > 0)
+                wrapped += '\n';
+            if (dc->GetTextExtent(line).cx > maxWidth) {
+                wrapped += BreakLine(*dc, line, maxWidth);
+                broken = true;
+            } else {
+                wrapped += line;
+            }
+        }
+        if (broken) {
+            text = std::move(wrapped);
+            SetWindowText(text);
+        }
+    }
+    const auto lines = SplitLines(text);
+    int width = 0;
+    for (const std::string_view line : lines)
+        width = std::max(width, dc->GetTextExtent(line).cx);
+    if (broken)
+        width = maxWidth;
+    int height = dc->GetTextExtent(lines.front()).cy;
+    if (width < kMinimumTextExtent || height < kMinimumTextExtent) {
+        width = sizeRect_.Width();
+        height = sizeRect_.Height();
+    }
+    height *= static_cast<int>(lines.size()) + 1;
+    if (maxHeight > 0)
+        height = std::min(height, maxHeight);
+
+    const plat::Rect current = GetRectInParent();
+    const std::uint32_t style = GetStyle();
+    plat::Rect rect = current;
+    if (style & plat::SS_CENTERIMAGE)
+        rect.top = current.top + (current.Height() - height) / 2;
+    rect.bottom = rect.top + height;
+    if (style & plat::SS_CENTER)
+        rect.left = current.left + (current.Width() - width) / 2;
+    else if (style & plat::SS_RIGHT)
+        rect.left = current.right - width;
+    rect.right = rect.left + width;
+    sizeRect_ = rect.Offset(-pos_.x, -pos_.y);
+    SetWindowPos(0, rect.left, rect.top, rect.Width(), rect.Height(), plat::SWP_NOZORDER);
+}
+
+plat::COLORREF CUILabel::CurrentTextColor()
+{
+    if (!IsWindowEnabled()) {
+        if (GetTextColor(kStateDisabled) == 0)
+            SetTextColor(kStateDisabled, kDefaultDisabledText);
+        return GetTextColor(kStateDisabled);
+    }
+    if (IsChecked())
+        return GetTextColor(kStateFocused);
+    if (IsHover())
+        return GetTextColor(kStateHover);
+    if (IsPressed())
+        return GetTextColor(kStatePressed);
+    return GetTextColor(kStateNormal);
+}
+
+plat::LRESULT CUILabel::WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam)
+{
+    switch (message) {
+    case plat::WM_MOUSEMOVE:
+    case plat::WM_MOUSELEAVE:
+    case plat::WM_LBUTTONDOWN:
+    case plat::WM_LBUTTONDBLCLK:
+    case plat::WM_LBUTTONUP:
+        if (IsWindowEnabled() && TrackPointer(*this, *this, message))
+            Invalidate();
+        break;
+    case plat::WM_ERASEBKGND:
+        if (plat::DC* dc = plat::DC::FromWParam(wParam)) {
+            PaintBackground(*dc);
+            return 1;
+        }
+        break;
+    case plat::OCM_CTLCOLORSTATIC:
+        if (plat::DC* dc = plat::DC::FromWParam(wParam))
+            return AnswerColorRequest(*dc);
+        break;
+    case plat::OCM_COMMAND:
+        if (plat::HIWORD(wParam) == plat::STN_CLICKED) {
+            Clicked();
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return CWindowControl::WindowProc(message, wParam, lParam);
+}
+
+void CUILabel::PaintBackground(plat::DC& dc)
+{
+    PaintParentBackground(*this, dc);
+    CImageManager& images = CImageManager::Instance();
+    if (const auto picture = images.GetImage(backgroundPicture_)) {
+        CImageManager::DrawImage(&picture->bitmap, &dc, GetClientRect(), {0, 0, picture->width, picture->height});
+        return;
+    }
+    if (const auto icon = images.GetImage(icon_))
+        CImageManager::DrawImage(&icon->bitmap, &dc, {0, 0, kIconSize, kIconSize}, {0, 0, icon->width, icon->height});
+}
+
+plat::LRESULT CUILabel::AnswerColorRequest(plat::DC& dc)
+{
+    dc.SetTextColor(CurrentTextColor());
+    if (!backgroundColor_) {
+        dc.SetBkMode(plat::TRANSPARENT);
+        return plat::Brush::Null().ToResult();
+    }
+    dc.SetBkColor(*backgroundColor_);
+    return backgroundBrush_.ToResult();
+}
+
+void CUILabel::Clicked()
+{
+    if (!IsWindowEnabled())
+        return;
+    // The dialog may drop its controls while it handles the click.
+    const auto self = GetSelf();
+    OnClicked();
+    ClearPressed();
+    Invalidate();
+}
+
+void CUILabel::OnClicked() { NotifyOwner(0); }

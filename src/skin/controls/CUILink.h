@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "skin/controls/CUILabel.h"
+
+// A label that opens an address or file with the user's program when it is clicked
+// (element `Link`), under the hand cursor. It notifies nobody.
+class CUILink : public CUILabel {
+public:
+    explicit CUILink(std::weak_ptr<CIDialogBuilder> owner);
+
+    void SetAttribute(std::string_view name, std::string_view value) override;
+    bool InitWindow() override;
+    // Opens the link's address; nothing when it has none.
+    void OnClicked() override;
+
+private:
+    void SetUrlValue(std::string_view value) { url_ = value; }
+
+    std::string url_;
+};
