@@ -21,12 +21,13 @@ void CUILink::SetAttribute(std::string_view name, std::string_view value)
         CUILabel::SetAttribute(name, value);
 }
 
-bool CUILink::InitWindow()
+plat::LRESULT CUILink::WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam)
 {
-    if (!CUILabel::InitWindow())
-        return false;
-    SetClassCursor(plat::CursorId::Hand);
-    return true;
+    if (message == plat::WM_SETCURSOR && plat::LOWORD(static_cast<std::uintptr_t>(lParam)) == plat::HTCLIENT) {
+        plat::SetCursor(plat::CursorId::Hand);
+        return 1;
+    }
+    return CUILabel::WindowProc(message, wParam, lParam);
 }
 
 void CUILink::OnClicked()

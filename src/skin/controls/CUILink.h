@@ -11,9 +11,11 @@ public:
     explicit CUILink(std::weak_ptr<CIDialogBuilder> owner);
 
     void SetAttribute(std::string_view name, std::string_view value) override;
-    bool InitWindow() override;
     // Opens the link's address; nothing when it has none.
     void OnClicked() override;
+
+protected:
+    plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
 
 private:
     void SetUrlValue(std::string_view value) { url_ = value; }
