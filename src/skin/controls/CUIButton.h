@@ -26,7 +26,6 @@ public:
     // While set, the button is drawn focused (state 3 and the focus colour), whatever its
     // real state.
     virtual void SetHighlighted(bool highlighted);
-    bool IsHighlighted() const { return highlighted_; }
 
 protected:
     plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
