@@ -1,147 +1,222 @@
-// talven-skinview: renders a window drawn through the platform layer to a PNG, so that
-// anyone can look at what we draw. Usage: talven-skinview [output.png]
-
-#include <cmath>
+// talven-skinview: renders a dialog of a skin offscreen, with its controls, to a PNG, and
+// lists a skin's dialogs, so that a skin's author can check a skin without building a package.
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
-#include "plat/sys/Process.h"
+#include "DialogPreview.h"
+#include "SkinIndexList.h"
+#include "SkinSource.h"
+#include "diag/LogWriter.h"
+#include "plat/sys/File.h"
 #include "plat/ui/App.h"
-#include "plat/ui/Bitmap.h"
-#include "plat/ui/Browser.h"
-#include "plat/ui/DC.h"
-#include "plat/ui/Edit.h"
-#include "plat/ui/Font.h"
-#include "plat/ui/Icon.h"
-#include "plat/ui/Screenshot.h"
-#include "plat/ui/TestInput.h"
-#include "plat/ui/Window.h"
+#include "skin/resources/CResourceManager.h"
 
 namespace {
 
-using namespace plat;
+constexpr std::string_view kUsage = R"(Usage:
+  talven-skinview [--skin FOLDER|ZIP] [--password TEXT] --dialog ID [--tabs N] [--page ID]
+                  [--title TEXT] -o OUT.png
+  talven-skinview [--skin FOLDER|ZIP] [--password TEXT] --list
+  talven-skinview --help
 
-// A soft disc: opaque in the middle, fading out to its edge.
-Bitmap Disc(int size, COLORREF color) {
-    Bitmap bitmap(size, size);
-    const double r = size / 2.0;
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            const double d = std::hypot(x + 0.5 - r, y + 0.5 - r) / r;
-            const int a = d >= 1 ? 0 : static_cast<int>(255 * (1 - d * d));
-            const auto premultiply = [a](int c) { return static_cast<std::uint32_t>(c * a / 255); };
-            bitmap.SetPixel(x, y, (static_cast<std::uint32_t>(a) << 24) | (premultiply(GetRValue(color)) << 16) |
-                                      (premultiply(GetGValue(color)) << 8) | premultiply(GetBValue(color)));
-        }
-    }
-    return bitmap;
+Renders a dialog of a skin offscreen, with its controls, to a PNG.
+
+  --skin FOLDER|ZIP   the skin: a folder of descriptions and pictures (zipped in memory,
+                      as the build zips skin/) or a zip archive; without it, the skin
+                      built into this program
+  --password TEXT     the password of the archive's encrypted entries (the pictures);
+                      default: the password the build packs its skin with
+  --dialog ID         the skin id of the dialog to render, as Skin.xml lists it
+  --tabs N            fill the dialog's tab strip (control 2001, else its first TabCtrl)
+                      with N sample tabs, each with a page below the strip; the window
+                      grows by the strip's height, as the main window's does
+  --page ID           the skin id of those pages (default 104, the script page)
+  --title TEXT        the caption text, as the program sets its window title
+  -o, --output FILE   the PNG to write
+  --list              list the dialogs of the skin's index (pages under their dialog)
+                      and what is wrong with their descriptions
+Problems the dialog builder meets (unknown elements, bad values, missing pictures) are
+printed after the picture is written.
+)";
+
+// Sample pages are windows of their own: enough to fill any strip several times over.
+constexpr int kMaxTabs = 64;
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "talven-skinview: %s\n", message.c_str());
+    return 1;
 }
 
-class ShowcaseWindow : public Window {
-public:
-    ShowcaseWindow() : title_({"宋体", 20, FW_BOLD, false, false}), body_({"Microsoft Sans Serif", 14, FW_NORMAL, false, false}) {}
+std::optional<int> ParseNumber(std::string_view text)
+{
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 0)
+        return std::nullopt;
+    return value;
+}
 
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_ERASEBKGND) {
-            Paint(*DC::FromWParam(wParam));
-            return 1;
-        }
-        return Window::WindowProc(message, wParam, lParam);
+const SkinIndexEntry* FindEntry(const std::vector<SkinIndexEntry>& entries, int skinId)
+{
+    for (const SkinIndexEntry& entry : entries) {
+        if (entry.skinId == skinId)
+            return &entry;
     }
+    return nullptr;
+}
 
-private:
-    void Paint(DC& dc) {
-        const Rect client = GetClientRect();
-        dc.FillSolidRect(client, RGB(10, 142, 216));
-        dc.GradientFill({0, 0, client.right, 32}, RGB(0, 106, 180), RGB(10, 142, 216), true);
-        dc.GradientFill({10, 200, 310, 230}, RGB(218, 218, 218), RGB(255, 255, 255), false, 20, 20);
-        dc.FrameRect({10, 200, 310, 230}, RGB(170, 170, 170));
-        dc.FrameRect(client, RGB(0, 106, 180));
-        dc.FrameRect({439, 39, 631, 241}, RGB(0, 106, 180));
-        const Point triangle[] = {{330, 210}, {336, 216}, {342, 210}};
-        dc.Polygon(triangle, RGB(125, 125, 125), RGB(125, 125, 125));
-        dc.RoundRect({350, 200, 430, 230}, 4, 4, RGB(127, 157, 185), RGB(255, 255, 255));
+// The dialog `skinId` must be listed with a description that reads.
+std::optional<std::string> CheckListed(const std::vector<SkinIndexEntry>& entries, int skinId)
+{
+    const SkinIndexEntry* entry = FindEntry(entries, skinId);
+    if (!entry)
+        return "skin id " + std::to_string(skinId) + " is not in the index (Skin.xml); see --list";
+    if (!entry->problem.empty())
+        return "skin id " + std::to_string(skinId) + ": " + entry->problem;
+    return std::nullopt;
+}
 
-        const Bitmap red = Disc(80, RGB(230, 40, 40));
-        const Bitmap yellow = Disc(80, RGB(250, 220, 0));
-        dc.DrawBitmap({300, 50, 380, 130}, red, {0, 0, 80, 80}, {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA});
-        dc.DrawBitmap({340, 70, 420, 150}, yellow, {0, 0, 80, 80}, {AC_SRC_OVER, 0, 160, AC_SRC_ALPHA});
-        // The program icon and the two tray icons, at their own size and at tray size.
-        int x = 300;
-        for (const int id : {128, 149, 151}) {
-            if (const Bitmap* icon = LoadIcon(id)) {
-                const Rect all{0, 0, icon->Width(), icon->Height()};
-                dc.DrawBitmap(Rect::FromSize(x, 155, 24, 24), *icon, all, {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA});
-                dc.DrawBitmap(Rect::FromSize(x + 26, 155, 16, 16), *icon, all, {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA});
-            }
-            x += 46;
-        }
+std::uintmax_t FileSize(const std::string& path)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : size;
+}
 
-        dc.SetBkMode(TRANSPARENT);
-        dc.SelectFont(&title_);
-        dc.SetTextColor(RGB(255, 255, 255));
-        Rect caption{10, 6, 300, 30};
-        dc.DrawText("Talven 宏运行器 — 设置", caption, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-        dc.SelectFont(&body_);
-        Rect centred{10, 200, 310, 230};
-        dc.SetTextColor(RGB(0, 0, 0));
-        dc.DrawText("保存当前设置", centred, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-        Rect elided{10, 150, 130, 170};
-        dc.SetTextColor(RGB(255, 255, 255));
-        dc.DrawText("A very long caption that does not fit", elided, DT_SINGLELINE | DT_END_ELLIPSIS);
+// The messages the log gained after its first `from` bytes (the builder's notes about the
+// skin), each once, with how often it came when more than once.
+std::string LogNotesSince(const std::string& path, std::uintmax_t from)
+{
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(from));
+    std::vector<std::pair<std::string, int>> notes;
+    for (std::string line; std::getline(in, line);) {
+        // Records are a blank line, a time stamp ending in "<ERROR>:", then the message.
+        if (line.empty() || line.ends_with("<ERROR>:"))
+            continue;
+        auto seen = std::find_if(notes.begin(), notes.end(), [&](const auto& note) { return note.first == line; });
+        if (seen != notes.end())
+            ++seen->second;
+        else
+            notes.emplace_back(line, 1);
     }
+    std::string text;
+    for (const auto& [message, count] : notes)
+        text += "  " + message + (count > 1 ? " (" + std::to_string(count) + " times)" : "") + "\n";
+    return text;
+}
 
-    Font title_;
-    Font body_;
-};
+plat::Status WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    auto file = plat::File::Create(path, 0644);
+    if (!file)
+        return plat::Status::Failure("cannot write " + path + ": " + file.Error());
+    if (!file->WriteAll(bytes.data(), bytes.size()) || !file->Close())
+        return plat::Status::Failure("cannot write " + path);
+    return {};
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    const std::string output = argc > 1 ? argv[1] : "skinview.png";
-    InitWindowSystem(argc, argv);
-    ShowcaseWindow window;
-    if (!window.Create({"skinview", WS_POPUP | WS_VISIBLE, 0, Rect::FromSize(0, 0, 640, 250)})) {
-        std::fprintf(stderr, "talven-skinview: cannot create the window\n");
-        return 1;
+int main(int argc, char** argv)
+{
+    std::string skinPath;
+    std::string password(SkinArchivePassword());
+    std::string output;
+    std::string title;
+    std::optional<int> dialogId;
+    int tabs = 0;
+    int pageId = 104;
+    bool list = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view option = argv[i];
+        if (option == "--help" || option == "-h") {
+            std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+            return 0;
+        }
+        if (option == "--list") {
+            list = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return Fail(std::string(option) + " needs a value (see --help)");
+        const std::string value = argv[++i];
+        if (option == "--skin") {
+            skinPath = value;
+        } else if (option == "--password") {
+            password = value;
+        } else if (option == "-o" || option == "--output") {
+            output = value;
+        } else if (option == "--title") {
+            title = value;
+        } else if (option == "--dialog" || option == "--tabs" || option == "--page") {
+            const auto number = ParseNumber(value);
+            if (!number)
+                return Fail(std::string(option) + " needs a number, not \"" + value + "\"");
+            if (option == "--dialog")
+                dialogId = *number;
+            else if (option == "--tabs")
+                tabs = *number;
+            else
+                pageId = *number;
+        } else {
+            return Fail("unknown option " + std::string(option) + " (see --help)");
+        }
     }
-    const Font editFont({"Microsoft Sans Serif", 14, FW_NORMAL, false, false});
-    Edit edit;
-    edit.Create("", WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN, Rect::FromSize(10, 50, 270, 90), window.GetSafeHwnd(), 2001);
-    edit.SetFont(&editFont);
-    edit.SetWindowText("本软件仅供学习交流使用。\r\nNative edit: typed text below.\r\n");
-    edit.SendMessage(EM_SETSEL, static_cast<WPARAM>(-1), 0);
-    edit.SetFocus();
-    test::TypeText(edit.GetSafeHwnd(), "键入的文字 typed");
+    if (!list && !dialogId)
+        return Fail("name a dialog with --dialog, or ask for --list (see --help)");
+    if (!list && output.empty())
+        return Fail("name the picture to write with -o (see --help)");
+    if (tabs > kMaxTabs)
+        return Fail("--tabs takes at most " + std::to_string(kMaxTabs));
 
-    // A web view showing a page file, as the instructions page and the web control do.
-    const auto pageFolder = std::filesystem::temp_directory_path() / ("talven-skinview-" + std::to_string(plat::Process::CurrentId()));
-    std::filesystem::create_directories(pageFolder);
-    std::ofstream(pageFolder / "page.htm")
-        << "<html><head><title>说明</title></head><body style=\"background:#ffffff;font-size:13px\">"
-           "<h3 style=\"color:#0a8ed8\">软件说明</h3><p>网页控件：<b>粗体</b>、<i>斜体</i>和"
-           "<a href=\"https://example.org\" target=\"_blank\">新窗口链接</a>。</p>"
-           "<ul><li>没有边框</li><li>没有滚动条</li></ul></body></html>";
-    Browser browser;
-    browser.Create(WS_VISIBLE, Rect::FromSize(440, 40, 190, 200), window.GetSafeHwnd(), 100);
-    browser.Navigate((pageFolder / "page.htm").string());
-    test::WaitUntil([&] { return browser.IsReady(); });
-    std::filesystem::remove_all(pageFolder);
-    test::Pump(50);
-    auto png = Screenshot(window.GetSafeHwnd());
-    if (!png) {
-        std::fprintf(stderr, "talven-skinview: %s\n", png.Error().c_str());
-        return 1;
+    plat::InitWindowSystem(argc, argv);
+    const auto skin = SkinSource::Open(skinPath, password);
+    if (!skin)
+        return Fail(skin.Error());
+    const auto entries = ReadSkinIndex(*skin);
+    if (!entries)
+        return Fail(entries.Error());
+    if (list) {
+        const std::string text = FormatSkinIndex(*skin, *entries);
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return 0;
     }
-    std::ofstream file(output, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
-    if (!file) {
-        std::fprintf(stderr, "talven-skinview: cannot write %s\n", output.c_str());
-        return 1;
+    if (auto problem = CheckListed(*entries, *dialogId))
+        return Fail(*problem);
+    if (tabs > 0) {
+        if (auto problem = CheckListed(*entries, pageId))
+            return Fail("the pages: " + *problem + " (choose their skin with --page)");
     }
-    std::printf("%s\n", output.c_str());
+
+    if (const auto unreadable = skin->UnreadableEntries(); !unreadable.empty())
+        std::fprintf(stderr, "talven-skinview: %zu entries cannot be unpacked (wrong --password?), %s first\n",
+                     unreadable.size(), unreadable.front().c_str());
+
+    auto* log = dynamic_cast<Common::CWriterFile*>(Common::GetLogWriter());
+    const std::uintmax_t logBefore = log ? FileSize(log->FilePath()) : 0;
+    const auto picture = RenderDialog({*dialogId, tabs, pageId, title});
+    if (!picture)
+        return Fail(picture.Error());
+    const auto png = picture->EncodePng();
+    if (!png)
+        return Fail(png.Error());
+    if (auto written = WriteFile(output, *png); !written)
+        return Fail(written.Error());
+    std::printf("%s: dialog %d, %d x %d\n", output.c_str(), *dialogId, picture->Width(), picture->Height());
+    if (log) {
+        if (const std::string notes = LogNotesSince(log->FilePath(), logBefore); !notes.empty())
+            std::fprintf(stderr, "talven-skinview: the dialog builder noted:\n%s", notes.c_str());
+    }
     return 0;
 }

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "plat/ui/Bitmap.h"
+#include "support/ScratchFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kTool = std::string(TALVEN_BINARY_DIR) + "/bin/talven-skinview";
+const std::string kShippedSkin = std::string(TALVEN_SOURCE_DIR) + "/skin";
+
+constexpr std::uint32_t kWindowBlue = 0x0A8ED8;
+constexpr std::uint32_t kBorderBlue = 0x006AB4;
+constexpr std::uint32_t kStripLine = 0x005CA0;
+
+struct Outcome {
+    int status;
+    std::string output;
+};
+
+class SkinView : public testing::Test {
+protected:
+    Outcome Run(const std::string& arguments)
+    {
+        const std::string log = scratch_.Path() + "command.log";
+        const int status = test::Run(test::Quoted(kTool) + " " + arguments + " >" + test::Quoted(log) + " 2>&1");
+        return {status, test::ReadFileText(log)};
+    }
+
+    // The picture the tool wrote, or a null one.
+    plat::Bitmap Picture() const
+    {
+        auto picture = plat::Bitmap::Load(png_);
+        return picture ? std::move(*picture) : plat::Bitmap();
+    }
+
+    static std::uint32_t Rgb(const plat::Bitmap& picture, int x, int y) { return picture.Pixel(x, y) & 0xFFFFFF; }
+
+    test::ScratchFolder scratch_;
+    const std::string png_ = scratch_.Path() + "out.png";
+};
+
+TEST_F(SkinView, RendersTheBuiltInMainWindow)
+{
+    const Outcome run = Run("--dialog 102 -o " + test::Quoted(png_));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const plat::Bitmap picture = Picture();
+    ASSERT_EQ(picture.Width(), 640);
+    ASSERT_EQ(picture.Height(), 330);
+    EXPECT_EQ(Rgb(picture, 320, 200), kWindowBlue);
+    EXPECT_EQ(Rgb(picture, 0, 200), kBorderBlue);
+}
+
+TEST_F(SkinView, FillsTheTabStripOfASkinFolder)
+{
+    const Outcome run = Run("--skin " + test::Quoted(kShippedSkin) + " --dialog 102 --tabs 9 -o " + test::Quoted(png_));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const plat::Bitmap picture = Picture();
+    // The window grows by the strip's height (28); the strip lies at 1,30.
+    ASSERT_EQ(picture.Width(), 640);
+    ASSERT_EQ(picture.Height(), 358);
+    // The selected first tab runs into its page; the others stand on the strip's line.
+    EXPECT_EQ(Rgb(picture, 50, 57), kWindowBlue);
+    EXPECT_EQ(Rgb(picture, 150, 57), kStripLine);
+    EXPECT_GT(picture.Pixel(50, 30) >> 16 & 0xFF, 0xF0u);  // the selected tab's white bar
+    // White arrow glyphs in front of the right end.
+    int light = 0;
+    for (int y = 32; y < 56; ++y) {
+        for (int x = 587; x < 635; ++x)
+            light += (picture.Pixel(x, y) & 0xFF) > 0xF0 ? 1 : 0;
+    }
+    EXPECT_GT(light, 20);
+    EXPECT_EQ(Rgb(picture, 320, 300), kWindowBlue);  // the page below the strip
+}
+
+TEST_F(SkinView, ListsTheIndexWithPagesUnderTheirDialog)
+{
+    const Outcome run = Run("--skin " + test::Quoted(kShippedSkin) + " --list");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("\n  102     TalvenDlg.xml\n    103   InstructionsDlg.xml\n"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("  104     ScriptContainerDlg.xml\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("cannot be unpacked"), std::string::npos) << run.output;
+}
+
+TEST_F(SkinView, ReadsAZippedSkinWithItsPassword)
+{
+    const std::string folder = scratch_.Folder("skin");
+    scratch_.Write("skin/Skin.xml", R"(<Index><Dialog WndControlID="5" XmlFileName="Small.xml"/></Index>)");
+    scratch_.Write("skin/Small.xml", R"(<Dialog Size="120,80" BackGroundColor="0,200,0" BackGroundPic="Red.png"><Container/></Dialog>)");
+    // A red picture, drawn at its own size in the top left corner.
+    plat::Bitmap red(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            red.SetPixel(x, y, 0xFFFF0000);
+    const auto redPng = red.EncodePng();
+    ASSERT_TRUE(redPng);
+    scratch_.Write("pictures/Red.png", std::string(redPng->begin(), redPng->end()));
+    const std::string archive = scratch_.Path() + "skin.zip";
+    ASSERT_EQ(test::Run("cd " + test::Quoted(folder) + " && zip -q -X " + test::Quoted(archive) +
+                        " Skin.xml Small.xml && cd ../pictures && zip -q -X -P secret " + test::Quoted(archive) +
+                        " Red.png"),
+              0);
+
+    Outcome run = Run("--skin " + test::Quoted(archive) + " --password secret --dialog 5 -o " + test::Quoted(png_));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(Rgb(Picture(), 1, 1), 0xFF0000u);
+
+    // With another password the picture is missing, and the tool says why.
+    run = Run("--skin " + test::Quoted(archive) + " --password other --dialog 5 -o " + test::Quoted(png_));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("cannot be unpacked (wrong --password?)"), std::string::npos) << run.output;
+    EXPECT_EQ(Rgb(Picture(), 1, 1), 0x00C800u);
+}
+
+struct BadInput {
+    const char* name;
+    std::string arguments;
+    const char* message;
+};
+
+class SkinViewRefuses : public SkinView, public testing::WithParamInterface<BadInput> {};
+
+TEST_P(SkinViewRefuses, WithAClearMessageAndNoPicture)
+{
+    scratch_.Write("junk.zip", "this is no zip archive");
+    scratch_.Write("broken/Skin.xml", R"(<Index><Dialog WndControlID="7" XmlFileName="Broken.xml"/>
+                                          <Dialog WndControlID="8" XmlFileName="Strip.xml"/></Index>)");
+    scratch_.Write("broken/Broken.xml", "<Dialog><Container></Dialog>");
+    scratch_.Write("broken/Strip.xml", R"(<Dialog><Container><TabCtrl ControlSize="0,0,300,28"/></Container></Dialog>)");
+    std::string arguments = GetParam().arguments;
+    for (std::size_t at; (at = arguments.find("SCRATCH/")) != std::string::npos;)
+        arguments.replace(at, 8, scratch_.Path());
+    const Outcome run = Run(arguments + " -o " + test::Quoted(png_));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find(GetParam().message), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(png_));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SkinViewRefuses,
+    testing::Values(BadInput{"MissingSkin", "--skin SCRATCH/nowhere --dialog 102", "no skin at"},
+                    BadInput{"NotAnArchive", "--skin SCRATCH/junk.zip --dialog 102", "is not a readable zip archive"},
+                    BadInput{"IdNotInTheIndex", "--dialog 105", "skin id 105 is not in the index"},
+                    BadInput{"DescriptionDoesNotParse", "--skin SCRATCH/broken --dialog 7", "Broken.xml does not parse"},
+                    BadInput{"PagesNotInTheIndex", "--skin SCRATCH/broken --dialog 8 --tabs 2",
+                             "the pages: skin id 104 is not in the index"},
+                    BadInput{"NoStrip", "--dialog 104 --tabs 2", "has no tab strip"},
+                    BadInput{"NotANumber", "--dialog main", "--dialog needs a number"},
+                    BadInput{"TooManyTabs", "--dialog 102 --tabs 1000", "--tabs takes at most"},
+                    BadInput{"UnknownOption", "--dialog 102 --colour red", "unknown option --colour"}),
+    [](const testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
+
+}  // namespace
