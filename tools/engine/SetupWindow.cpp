@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <QtMath>
 
 #include <xcb/xcb.h>
 
@@ -171,7 +172,10 @@ void CSetupWindow::Fill()
 
 void CSetupWindow::Resize(QSize size)
 {
-    list_->setGeometry(0, 0, size.width(), size.height());
+    // X sizes are device pixels, Qt places windows in its scaled ones (QT_SCALE_FACTOR, a
+    // high-density screen). Rounded up, so that a scaled window still covers the page.
+    const qreal ratio = list_->devicePixelRatioF();
+    list_->setGeometry(0, 0, qCeil(size.width() / ratio), qCeil(size.height() / ratio));
 }
 
 void CSetupWindow::ShowValues(const VarValues& values)
