@@ -7,8 +7,8 @@
 
 #include "EngineTestSupport.h"
 #include "PrivateDisplay.h"
-#include "SetupWindow.h"
 #include "engine/MessageTypes.h"
+#include "gui/SetupWindow.h"
 #include "plat/ui/Bitmap.h"
 #include "skin/SkinShots.h"
 
