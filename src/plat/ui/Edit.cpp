@@ -36,6 +36,8 @@ void Edit::CreateWidget() {
     if ((style & ES_MULTILINE) && !(style & ES_PASSWORD)) {
         auto* w = new MultiLineWidget(&impl);
         w->setFrameShape(QFrame::NoFrame);
+        // The format rectangle is where the text starts, with no margin of the document's own.
+        w->document()->setDocumentMargin(0);
         w->setTabChangesFocus(true);
         w->setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         w->setHorizontalScrollBarPolicy((style & WS_HSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
