@@ -223,7 +223,8 @@ void CUIButton::DrawCaption(plat::DC& dc, const plat::Rect& item)
     const int sink = IsPressed() ? 1 : 0;
     plat::Rect rect = textRect_.Offset(sink, sink);
     constexpr plat::UINT kFormat = plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE;
-    const auto lines = CaptionLines(GetWindowText());
+    const std::string caption = GetWindowText();
+    const auto lines = CaptionLines(caption);
     if (lines.size() == 1) {
         dc.DrawText(lines[0], rect, kFormat);
     } else if (lines.size() == 2) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "plat/ui/DC.h"
 #include "plat/ui/TestInput.h"
 #include "plat/ui/ToolTip.h"
 #include "skin/SkinShots.h"
@@ -27,7 +28,7 @@ constexpr int kId = 7;
 struct ButtonDialog {
     explicit ButtonDialog(const std::string& attributes, const std::string& size = "0,0,60,30")
     {
-        test::UseDialogSkin(R"(<Dialog Size="200,100" BackGroundColor="255,255,255"><Container><Button ControlId="7" Pos="20,20" ControlSize=")" +
+        test::UseDialogSkin(R"(<Dialog Size="220,100" BackGroundColor="255,255,255"><Container><Button ControlId="7" Pos="20,20" ControlSize=")" +
                                 size + "\" " + attributes + "/></Container></Dialog>",
                             {{"n.png", test::SolidPng(8, 8, 0xFF000000 | kNormal)},
                              {"h.png", test::SolidPng(8, 8, 0xFF000000 | kHover)},
@@ -185,6 +186,19 @@ TEST(CUIButton, AmpersandCaptionsMakeTwoLines)
 
     d.button->SetText("█&█&█");
     EXPECT_TRUE(InkBounds(d.Shot(), {21, 21, 99, 51}, 0xC80000).IsEmpty());
+}
+
+// Long captions (past any short-string buffer) are drawn whole, centred.
+TEST(CUIButton, LongCaptionsAreDrawnWhole)
+{
+    ButtonDialog d(R"(ButtonNoPictureBG="1" Text="████████" ControlTextNormalColor="200,0,0")", "0,0,160,30");
+    plat::Bitmap scratch(1, 1);
+    plat::DC dc(scratch);
+    dc.SelectFont(d.button->GetFontData().Get());
+    const int width = dc.GetTextExtent("████████").cx;
+    const plat::Rect ink = InkBounds(d.Shot(), {21, 21, 179, 49}, 0xC80000);
+    EXPECT_NEAR(ink.Width(), width, 2);
+    EXPECT_NEAR((ink.left + ink.right) / 2.0, 20 + 80, 1.5);
 }
 
 TEST(CUIButton, TextRectanglePlacesTheCaption)
