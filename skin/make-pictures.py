@@ -30,7 +30,9 @@ class Canvas:
         self.pixels = [[0.0, 0.0, 0.0, 0.0] for _ in range(width * height)]
 
     def fill(self, inside, color, alpha=1.0, box=None):
-        """Paints colour over every pixel in proportion to how much of it `inside` covers."""
+        """Paints colour over every pixel in proportion to how much of it `inside` covers.
+
+        `color` may be a function of the row, for vertical gradients."""
         x0, y0, x1, y1 = box if box else (0, 0, self.width, self.height)
         x0, y0 = max(0, int(x0) - 1), max(0, int(y0) - 1)
         x1, y1 = min(self.width, int(math.ceil(x1)) + 1), min(self.height, int(math.ceil(y1)) + 1)
@@ -43,7 +45,7 @@ class Canvas:
                         if inside(x + (sx + 0.5) * step, y + (sy + 0.5) * step):
                             hits += 1
                 if hits:
-                    self.blend(x, y, color, alpha * hits / (SAMPLES * SAMPLES))
+                    self.blend(x, y, color(y) if callable(color) else color, alpha * hits / (SAMPLES * SAMPLES))
 
     def blend(self, x, y, color, alpha):
         p = self.pixels[y * self.width + x]
@@ -137,12 +139,17 @@ def caption_glyph(kind, dx, dy):
         return [stroke([(cx - 4.5, cy - 4.5), (cx + 4.5, cy + 4.5)], 1.6),
                 stroke([(cx + 4.5, cy - 4.5), (cx - 4.5, cy + 4.5)], 1.6)]
     if kind == "Set":
-        shapes = [ring(cx, cy, 5.2, 2.2)]
-        for i in range(6):
-            a = i * math.pi / 3
-            shapes.append(stroke([(cx + 4.5 * math.cos(a), cy + 4.5 * math.sin(a)),
-                                  (cx + 6.6 * math.cos(a), cy + 6.6 * math.sin(a))], 2.4))
-        return shapes
+        # A gear: a disc with eight square teeth and a hole.
+        teeth = []
+        for i in range(8):
+            a = i * math.pi / 4
+            ux, uy = math.cos(a), math.sin(a)
+            vx, vy = -uy, ux
+            teeth.append(polygon([(cx + ux * r + vx * w, cy + uy * r + vy * w)
+                                  for r, w in ((3.5, -1.25), (6.6, -1.0), (6.6, 1.0), (3.5, 1.25))]))
+        body = [circle(cx, cy, 4.9)] + teeth
+        hole = circle(cx, cy, 2.1)
+        return [lambda x, y: any(part(x, y) for part in body) and not hole(x, y)]
     if kind == "About":
         return [ring(cx, cy, 7, 5.6), circle(cx, cy - 3.3, 1.1), stroke([(cx, cy - 0.6), (cx, cy + 3.8)], 1.7)]
     raise ValueError(kind)
@@ -226,13 +233,47 @@ def setup_background():
     c.save("SetupBg.png")
 
 
-# The program's logo at the left of the caption: a play sign on a light tile.
+# The program's logo at the left of the caption: a play sign on a light tile, with a small
+# green dot for "running".
 def logo():
-    c = Canvas(24, 24)
-    c.fill(rounded_rect(1, 1, 23, 23, 5), WHITE)
-    c.fill(polygon([(9, 6.5), (9, 17.5), (18, 12)]), BLUE)
-    c.fill(circle(6, 18, 2.2), GREEN)
+    c = Canvas(22, 22)
+    c.fill(rounded_rect(0.5, 0.5, 21.5, 21.5, 5), (0, 96, 166), 0.35)
+    c.fill(rounded_rect(1, 1, 21, 21, 4.5), WHITE)
+    c.fill(polygon([(8.2, 5.8), (8.2, 16.2), (16.6, 11)]), BLUE)
+    c.fill(circle(5.6, 16.6, 2.3), WHITE)
+    c.fill(circle(5.6, 16.6, 1.8), GREEN)
     c.save("Talven_logo.png")
+
+
+# Push buttons of the pages: rounded faces in four states, one set per width so nothing
+# is stretched. The primary style (blue, white caption) marks the main action of a page.
+PAGE_BUTTON_H = 30
+PRIMARY_FACES = {
+    "Normal": ((33, 154, 226), (12, 132, 206), (0, 106, 180)),
+    "Over": ((58, 172, 238), (28, 150, 222), (0, 116, 192)),
+    "Down": ((0, 104, 174), (0, 96, 162), (0, 82, 142)),
+    "Disable": ((170, 206, 232), (160, 198, 226), (146, 186, 216)),
+}
+PLAIN_FACES = {
+    "Normal": ((255, 255, 255), (241, 243, 246), (196, 202, 210)),
+    "Over": ((244, 250, 255), (226, 241, 252), (10, 142, 216)),
+    "Down": ((212, 231, 248), (222, 237, 250), (0, 106, 180)),
+    "Disable": ((247, 247, 247), (244, 244, 244), (220, 222, 225)),
+}
+
+
+def page_button(name, width, faces, state):
+    c = Canvas(width, PAGE_BUTTON_H)
+    top, bottom, border = faces[state]
+    c.fill(rounded_rect(0.5, 0.5, width - 0.5, PAGE_BUTTON_H - 0.5, 4), border)
+    def face(y):
+        t = y / (PAGE_BUTTON_H - 1)
+        return tuple(top[i] + (bottom[i] - top[i]) * t for i in range(3))
+    c.fill(rounded_rect(1.5, 1.5, width - 1.5, PAGE_BUTTON_H - 1.5, 3), face)
+    if state != "Disable" and state != "Down":
+        # A one-pixel highlight under the top edge.
+        c.fill(lambda x, y: 4 <= x <= width - 4 and 1.5 <= y < 2.5, WHITE, 0.35)
+    c.save("%s_%s.png" % (name, state))
 
 
 def main():
@@ -244,6 +285,10 @@ def main():
     slider()
     setup_background()
     logo()
+    for state in ("Normal", "Over", "Down", "Disable"):
+        page_button("PrimaryBtn", 100, PRIMARY_FACES, state)
+        for width in (84, 120, 150):
+            page_button("Btn%d" % width, width, PLAIN_FACES, state)
     tab_strip()
 
 
