@@ -9,6 +9,7 @@
 
 #include "plat/sys/Profile.h"
 #include "plat/sys/ProfileText.h"
+#include "plat/sys/Text.h"
 
 namespace {
 
@@ -55,7 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Require(text.RemoveKey(section, key));
     Require(!text.Value(section, key));
-    Require(text.RemoveSection(section));
+    // The section without a name (the lines before any header) has no header line to remove:
+    // once its entries are gone there may be nothing left of it.
+    Require(text.RemoveSection(section) || plat::Trim(section, " \t\r\v\f").empty());
     Require(text.SectionLines(section).empty());
     Require(!text.Value(section, key));
     return 0;

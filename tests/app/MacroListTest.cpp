@@ -271,7 +271,13 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigurationCase{"low 16 bits kept", "[General]\nEndHotkey=70000\n", 4464, "unknown", 0, 0},
         ConfigurationCase{"backslashes removed", "[SetupFile]\nFileName=tool\\box\n", 123, "toolbox", 0, 0},
         ConfigurationCase{"switches as written", "[general]\nhidescriptpage=3\nHideSettingPage=2\n", 123, "unknown", 3, 2},
-        ConfigurationCase{"not a number", "[General]\nEndHotkey=F12\n", 0, "unknown", 0, 0}),
+        ConfigurationCase{"not a number", "[General]\nEndHotkey=F12\n", 0, "unknown", 0, 0},
+        ConfigurationCase{"empty values give the defaults",
+                          "[General]\nEndHotkey=\nEndHotkeyMod=\nHideScriptPage=\nHideSettingPage=\n",
+                          123, "unknown", 0, 0},
+        ConfigurationCase{"bases by lowercase prefix",
+                          "[General]\nEndHotkey=0x41\nEndHotkeyMod=0b10\nHideScriptPage=0X1\n",
+                          0x00020041, "unknown", 0, 0}),
     [](const auto& info) {
         std::string name = info.param.what;
         std::replace(name.begin(), name.end(), ' ', '_');

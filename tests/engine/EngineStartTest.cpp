@@ -43,7 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SettingsCase {"[Setup]\nHotkeyMode=0\n", 0, 0x0004007B},
                       SettingsCase {"[Hotkey]\nEndHotkey=65\n", 4, 0x00040041},
                       SettingsCase {"[Hotkey]\nEndHotkey=65\nEndHotkeyMod=3\n", 4, 0x00030041},
-                      SettingsCase {"[Hotkey]\nEndHotkey=0x12345\nEndHotkeyMod=0x10001\n", 4, 0x00012345}),
+                      SettingsCase {"[Hotkey]\nEndHotkey=0x12345\nEndHotkeyMod=0x10001\n", 4, 0x00012345},
+                      SettingsCase {"[Setup]\nHotkeyMode=\n[Hotkey]\nEndHotkey=\nEndHotkeyMod=\n", 4, 0x0004007B},
+                      SettingsCase {"[Setup]\nHotkeyMode=\"\"\n[Hotkey]\nEndHotkey= \nEndHotkeyMod=0o1\n", 4,
+                                    0x0001007B}),
     [](const auto& info) { return std::to_string(info.index); });
 
 TEST(EngineStartTest, TextOrEncodedByThePath)

@@ -106,6 +106,33 @@ ProfileText LoadForReading(const std::string& path)
     return ProfileText(ReadProfileFile(path).value_or(std::string()));
 }
 
+// A default loses its trailing spaces (never its first character; tabs stay) and then, like a
+// value, one pair of enclosing quotes.
+std::string_view CleanDefault(std::string_view text)
+{
+    std::size_t size = text.size();
+    while (size > 1 && text[size - 1] == ' ')
+        --size;
+    return ProfileText::Unquote(text.substr(0, size));
+}
+
+// The Windows function reads the value through a buffer of 30 characters: what lies past the
+// 29th is never seen.
+constexpr std::size_t kIntegerTextLimit = 29;
+
+// The value of the digit `c`, or `base` when `c` is no digit of that base.
+unsigned DigitValue(char c, unsigned base)
+{
+    unsigned digit = base;
+    if (c >= '0' && c <= '9')
+        digit = static_cast<unsigned>(c - '0');
+    else if (c >= 'a' && c <= 'z')
+        digit = static_cast<unsigned>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'Z')
+        digit = static_cast<unsigned>(c - 'A' + 10);
+    return digit < base ? digit : base;
+}
+
 }  // namespace
 
 std::string Profile::GetString(std::string_view section, std::string_view key, std::string_view defaultValue,
@@ -113,7 +140,7 @@ std::string Profile::GetString(std::string_view section, std::string_view key, s
 {
     if (bufferSize == 0)
         return {};
-    std::string value = LoadForReading(path_).Value(section, key).value_or(std::string(defaultValue));
+    std::string value = LoadForReading(path_).Value(section, key).value_or(std::string(CleanDefault(defaultValue)));
     if (value.size() > bufferSize - 1)
         value.resize(bufferSize - 1);
     return value;
@@ -122,7 +149,7 @@ std::string Profile::GetString(std::string_view section, std::string_view key, s
 int Profile::GetInt(std::string_view section, std::string_view key, int defaultValue) const
 {
     const auto value = LoadForReading(path_).Value(section, key);
-    return value ? ParseProfileInt(*value) : defaultValue;
+    return value && !value->empty() ? ParseProfileInt(*value) : defaultValue;
 }
 
 std::vector<std::string> Profile::GetSection(std::string_view section) const
@@ -160,29 +187,23 @@ bool Profile::DeleteSection(std::string_view section) const
 
 int ParseProfileInt(std::string_view text)
 {
+    text = text.substr(0, kIntegerTextLimit);
     std::size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+    while (at < text.size() && static_cast<unsigned char>(text[at]) <= ' ')
         ++at;
     bool negative = false;
     if (at < text.size() && (text[at] == '-' || text[at] == '+'))
         negative = text[at++] == '-';
     unsigned base = 10;
-    if (text.substr(at, 2) == "0x" || text.substr(at, 2) == "0X") {
-        base = 16;
+    if (const std::string_view prefix = text.substr(at, 2); prefix == "0x" || prefix == "0o" || prefix == "0b") {
+        base = prefix == "0x" ? 16 : prefix == "0o" ? 8 : 2;
         at += 2;
     }
     // Unsigned arithmetic wraps like the 32-bit original instead of overflowing.
     std::uint32_t value = 0;
     for (; at < text.size(); ++at) {
-        const char c = text[at];
-        unsigned digit;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<unsigned>(c - '0');
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        else
+        const unsigned digit = DigitValue(text[at], base);
+        if (digit == base)
             break;
         value = value * base + digit;
     }

@@ -9,9 +9,10 @@ namespace plat {
 
 // An INI profile file read and written with the rules of the Windows profile functions:
 // section and key names match ignoring case, a missing key gives the default, an integer
-// that is not a number reads 0, the first of two equal sections or keys wins. Every call
-// reads the file anew; every write replaces the file as a whole (a temporary file renamed
-// over it), so that a crash never leaves half a file.
+// that is not a number reads 0 (an empty one the default), the first of two equal sections
+// or keys wins, and the lines before the first header form the section without a name.
+// Every call reads the file anew; every write replaces the file as a whole (a temporary file
+// renamed over it), so that a crash never leaves half a file.
 class Profile {
 public:
     explicit Profile(std::string path) : path_(std::move(path)) {}
@@ -19,6 +20,7 @@ public:
     const std::string& Path() const { return path_; }
 
     // The value of `key`, cut to `bufferSize - 1` bytes like a caller's buffer would cut it.
+    // The default loses its trailing spaces and a pair of enclosing quotes, as a value would.
     std::string GetString(std::string_view section, std::string_view key, std::string_view defaultValue,
                           std::size_t bufferSize = 1024) const;
     int GetInt(std::string_view section, std::string_view key, int defaultValue) const;
@@ -27,7 +29,9 @@ public:
 
     // Writes give false when the file could not be replaced (the old one is then left as it
     // was), when it exists but cannot be read, or when a name or value holds a line break or
-    // would read as something else ("]" in a section, "=" in a key).
+    // would read as something else ("=" in a key, a key that reads as a comment or a header).
+    // A delete removes every line of the key in its section, and every section of the name,
+    // so that reading afterwards gives the default whatever duplicates a hand left behind.
     bool WriteString(std::string_view section, std::string_view key, std::string_view value) const;
     bool WriteInt(std::string_view section, std::string_view key, int value) const;
     bool DeleteKey(std::string_view section, std::string_view key) const;
@@ -37,9 +41,10 @@ private:
     std::string path_;
 };
 
-// Reads an integer the way the profile functions do: leading blanks, an optional sign, then
-// decimal digits (or hexadecimal after "0x"); reading stops at the first other character,
-// and no digits at all give 0.
+// Reads an integer the way the profile functions do: of the first 29 characters, leading
+// blanks and control characters, an optional sign, then digits of base 10, or of base 16,
+// 8 or 2 after "0x", "0o" or "0b" (lowercase only); reading stops at the first other
+// character, no digits at all give 0, and the value wraps around at 32 bits.
 int ParseProfileInt(std::string_view text);
 
 }  // namespace plat

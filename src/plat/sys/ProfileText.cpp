@@ -46,26 +46,31 @@ ProfileText::Line ProfileText::ReadLine(std::size_t at) const
     }
     line.content = Trim(std::string_view(text_).substr(at, line.end - at));
     const std::string_view content = line.content;
-    if (content.empty()) {
-        line.kind = Kind::Blank;
-    } else if (content.front() == ';') {
-        line.kind = Kind::Comment;
-    } else if (const std::size_t close = content.find(']'); content.front() == '[' && close != std::string_view::npos) {
+    if (content.empty())
+        return line;
+    // A header's name runs to its last "]", so that "[a]b]" names "a]b".
+    if (const std::size_t close = content.rfind(']'); content.front() == '[' && close != std::string_view::npos) {
         line.kind = Kind::Section;
         line.name = Trim(content.substr(1, close - 1));
-    } else if (const std::size_t equals = content.find('='); equals != std::string_view::npos) {
-        line.kind = Kind::Key;
-        line.name = Trim(content.substr(0, equals));
-    } else {
-        line.kind = Kind::Other;
+        return line;
     }
+    line.kind = Kind::Entry;
+    line.comment = content.front() == ';';
+    const std::size_t equals = content.find('=');
+    line.name = Trim(content.substr(0, equals));
+    if (equals != std::string_view::npos)
+        line.value = Trim(content.substr(equals + 1));
     return line;
 }
 
 std::optional<ProfileText::Range> ProfileText::FindSection(std::string_view section) const
 {
     section = Trim(section);
+    // The lines before the first header are the section without a name; a "[]" header after
+    // them is never reached.
     std::optional<Range> found;
+    if (section.empty())
+        found = Range {start_, start_, text_.size()};
     for (std::size_t at = start_; at < text_.size();) {
         const Line line = ReadLine(at);
         if (line.kind == Kind::Section) {
@@ -86,7 +91,7 @@ std::optional<ProfileText::Line> ProfileText::FindKey(const Range& range, std::s
     key = Trim(key);
     for (std::size_t at = range.body; at < range.end;) {
         const Line line = ReadLine(at);
-        if (line.kind == Kind::Key && SameName(line.name, key))
+        if (line.kind == Kind::Entry && SameName(line.name, key))
             return line;
         at = line.next;
     }
@@ -99,12 +104,9 @@ std::optional<std::string> ProfileText::Value(std::string_view section, std::str
     if (!range)
         return std::nullopt;
     const auto line = FindKey(*range, key);
-    if (!line)
+    if (!line || !line->value)
         return std::nullopt;
-    std::string_view value = Trim(line->content.substr(line->content.find('=') + 1));
-    if (value.size() >= 2 && value.front() == value.back() && (value.front() == '"' || value.front() == '\''))
-        value = value.substr(1, value.size() - 2);
-    return std::string(value);
+    return std::string(Unquote(*line->value));
 }
 
 std::vector<std::string> ProfileText::SectionLines(std::string_view section) const
@@ -115,8 +117,11 @@ std::vector<std::string> ProfileText::SectionLines(std::string_view section) con
         return lines;
     for (std::size_t at = range->body; at < range->end;) {
         const Line line = ReadLine(at);
-        if (line.kind == Kind::Key || line.kind == Kind::Other)
-            lines.emplace_back(line.content);
+        if (line.kind == Kind::Entry && !line.comment) {
+            std::string& entry = lines.emplace_back(line.name);
+            if (line.value)
+                entry.append("=").append(*line.value);
+        }
         at = line.next;
     }
     return lines;
@@ -148,8 +153,13 @@ void ProfileText::Set(std::string_view section, std::string_view key, std::strin
     }
     if (const auto line = FindKey(*range, key)) {
         // Keep the key as the file spells it and the blanks around "=".
-        const std::size_t equals = text_.find('=', line->begin);
-        std::size_t valueStart = equals + 1;
+        const std::size_t contentStart = static_cast<std::size_t>(line->content.data() - text_.data());
+        if (!line->value) {
+            text_.replace(contentStart + line->content.size(), line->end - contentStart - line->content.size(),
+                          "=" + std::string(value));
+            return;
+        }
+        std::size_t valueStart = contentStart + line->content.find('=') + 1;
         while (valueStart < line->end && kBlanks.find(text_[valueStart]) != std::string_view::npos)
             ++valueStart;
         text_.replace(valueStart, line->end - valueStart, value);
@@ -160,12 +170,12 @@ void ProfileText::Set(std::string_view section, std::string_view key, std::strin
     std::size_t insertAt = range->body;
     for (std::size_t at = range->body; at < range->end;) {
         const Line line = ReadLine(at);
-        if (line.kind == Kind::Key || line.kind == Kind::Other)
+        if (line.kind == Kind::Entry && !line.comment)
             insertAt = line.next;
         at = line.next;
     }
     std::string entry = std::string(key) + "=" + std::string(value) + std::string(ending);
-    if (insertAt == text_.size() && text_.back() != '\n')
+    if (insertAt == text_.size() && insertAt > start_ && text_.back() != '\n')
         entry.insert(0, ending);
     text_.insert(insertAt, entry);
 }
@@ -190,15 +200,25 @@ bool ProfileText::RemoveSection(std::string_view section)
 {
     bool removed = false;
     while (const auto range = FindSection(section)) {
+        // The section without a name is always found, empty once removed.
+        if (range->header == range->end)
+            break;
         text_.erase(range->header, range->end - range->header);
         removed = true;
     }
     return removed;
 }
 
+std::string_view ProfileText::Unquote(std::string_view text)
+{
+    if (text.size() >= 2 && text.front() == text.back() && (text.front() == '"' || text.front() == '\''))
+        return text.substr(1, text.size() - 2);
+    return text;
+}
+
 bool ProfileText::IsWritableSection(std::string_view section)
 {
-    return !HasLineBreak(section) && section.find(']') == std::string_view::npos;
+    return !HasLineBreak(section);
 }
 
 bool ProfileText::IsWritableKey(std::string_view key)

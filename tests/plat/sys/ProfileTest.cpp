@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
 #include <filesystem>
 
@@ -58,6 +59,23 @@ TEST_F(ProfileTest, ReadsStringsByTheProfileRules)
         {"BOM", "\xEF\xBB\xBF[S]\nK=v\n", "S", "K", "v"},
         {"no final line feed", "[S]\nK=v", "S", "K", "v"},
         {"UTF-8 value", "[S]\nK=启动\n", "S", "K", "启动"},
+        {"semicolon inside the value", "[S]\nK=1 ; note\n", "S", "K", "1 ; note"},
+        {"first and last quote removed", "[S]\nK=\"a\"b\"\n", "S", "K", "a\"b"},
+        {"inner quotes kept", "[S]\nK=a\"b\"c\n", "S", "K", "a\"b\"c"},
+        {"one-sided quote kept", "[S]\nK=\"abc\n", "S", "K", "\"abc"},
+        {"tabs and vertical tabs trimmed", "[S]\nK=\t\vv\t\n", "S", "K", "v"},
+        {"comment found under its whole name", "[S]\n  ;K=1\n", "S", ";K", "1"},
+        {"hash starts no comment", "[S]\n#K=1\n", "S", "#K", "1"},
+        {"line without equals hides a later key", "[S]\nK\nK=2\n", "S", "K", "default"},
+        {"blanks inside a key", "[S]\n Spaced Key  = z\n", "S", " spaced key ", "z"},
+        {"empty key", "[S]\n=v\n", "S", "", "v"},
+        {"section name trimmed in the query", "[ Setup ]\nK=v\n", " Setup ", "K", "v"},
+        {"header runs to its last bracket", "[V]]\nK=v\n", "V]", "K", "v"},
+        {"not to its first", "[V]]\nK=v\n", "V", "K", "default"},
+        {"text after the header", "[T] note\nK=v\n", "T", "K", "v"},
+        {"header without bracket is an entry", "[S]\n[U\nK=v\n", "U", "K", "default"},
+        {"lines before any header: the nameless section", "K=1\n[S]\n", "", "K", "1"},
+        {"nameless section hides an empty header", "[]\nK=1\n", "", "K", "default"},
     };
     for (const ReadCase& c : cases) {
         Put(c.file);
@@ -68,34 +86,76 @@ TEST_F(ProfileTest, ReadsStringsByTheProfileRules)
 
 TEST_F(ProfileTest, ReadsIntegers)
 {
-    Put("[S]\nA=12abc\nB=abc\nC=-5\nD=0x1F\nE= +7\nF=\nG=0x\nH=-0x10\nI=4294967297\nJ=\"9\"\n");
-    const plat::Profile profile(path_);
-    const std::pair<const char*, int> cases[] = {
-        {"A", 12}, {"B", 0}, {"C", -5}, {"D", 31}, {"E", 7}, {"F", 0}, {"G", 0}, {"H", -16}, {"I", 1}, {"J", 9},
-        {"Missing", 42},
+    const std::pair<std::string, int> cases[] = {
+        {"12", 12}, {"0012", 12}, {"12abc", 12}, {"1 2", 1}, {"3.7", 3}, {"1e3", 1}, {"abc", 0},
+        // Signs: one, right before the digits.
+        {"-5", -5}, {" +7", 7}, {"+-3", 0}, {"--3", 0}, {"- 5", 0}, {"-", 0},
+        // Bases by a lowercase prefix only.
+        {"0x1F", 31}, {"0x1f", 31}, {"0X1A", 0}, {"0x", 0}, {"-0x10", -16}, {"+0x10", 16}, {"0x-1", 0},
+        {"00x10", 0}, {"0o17", 15}, {"0O17", 0}, {"0o8", 0}, {"-0o10", -8}, {"0b101", 5}, {"0b102", 2},
+        {"0B101", 0},
+        // Wrapping at 32 bits.
+        {"4294967297", 1}, {"2147483648", INT_MIN}, {"4294967295", -1}, {"-2147483649", INT_MAX},
+        {"99999999999999999999", 1661992959}, {"0x1FFFFFFFF", -1},
+        // Quotes go first; control characters lead like blanks.
+        {"\"9\"", 9}, {"'9'", 9}, {"\" 9\"", 9}, {"\" \"", 0}, {"\x01-5", -5}, {"\x01\x02" "7", 7},
+        // Only the first 29 characters are read.
+        {std::string(27, '0') + "12", 12}, {std::string(28, '0') + "12", 1},
+        {"\" " + std::string(28, '0') + "12\"", 0},
+        // An empty value gives the default.
+        {"", 42}, {"   ", 42}, {"\"\"", 42},
     };
-    for (const auto& [key, expected] : cases)
-        EXPECT_EQ(profile.GetInt("S", key, 42), expected) << key;
-    EXPECT_EQ(plat::ParseProfileInt("  0X7fffffff"), 0x7fffffff);
-    EXPECT_EQ(plat::ParseProfileInt("1 2"), 1);
+    std::string file = "[S]\n";
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        file += "K" + std::to_string(i) + "=" + cases[i].first + "\n";
+    Put(file);
+    const plat::Profile profile(path_);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(profile.GetInt("S", "K" + std::to_string(i), 42), cases[i].second) << '"' << cases[i].first << '"';
+    EXPECT_EQ(profile.GetInt("S", "Missing", -3), -3);
+}
+
+TEST_F(ProfileTest, DefaultsLoseTrailingSpacesAndQuotes)
+{
+    struct Case {
+        const char* defaultValue;
+        std::size_t bufferSize;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"def", 100, "def"}, {"  def  ", 100, "  def"}, {"   ", 100, " "}, {"", 100, ""}, {"def\t", 100, "def\t"},
+        {"\"q\"", 100, "q"}, {"'q'", 100, "q"}, {"\"q\"  ", 100, "q"}, {"  \"q\"", 100, "  \"q\""}, {"\"q", 100, "\"q"},
+        {"\"\"", 100, ""},
+        // Trimmed and unquoted first, cut after.
+        {"a  b  ", 4, "a  "}, {"abc  ", 5, "abc"}, {"\"abcdef\"", 4, "abc"}, {"x  ", 1, ""},
+    };
+    Put("[S]\nK=v\n");
+    const plat::Profile profile(path_);
+    for (const Case& c : cases)
+        EXPECT_EQ(profile.GetString("S", "Missing", c.defaultValue, c.bufferSize), c.expected)
+            << '"' << c.defaultValue << '"';
 }
 
 TEST_F(ProfileTest, CutsToTheBufferSize)
 {
-    Put("[S]\nK=abcdef\n");
+    Put("[S]\nK=abcdef\nQ=\"abcdef\"\n");
     const plat::Profile profile(path_);
     EXPECT_EQ(profile.GetString("S", "K", "", 4), "abc");
+    EXPECT_EQ(profile.GetString("S", "K", "", 6), "abcde");
     EXPECT_EQ(profile.GetString("S", "K", "", 7), "abcdef");
+    EXPECT_EQ(profile.GetString("S", "K", "", 1), "");
+    EXPECT_EQ(profile.GetString("S", "Q", "", 4), "abc");
     EXPECT_EQ(profile.GetString("S", "Missing", "default", 3), "de");
     EXPECT_EQ(profile.GetString("S", "K", "", 0), "");
 }
 
 TEST_F(ProfileTest, ReadsSectionLines)
 {
-    Put("[A]\nx=1\n[B]\r\n; note\r\n\r\n  y = 2 \r\nloose line\r\n[A]\nz=3\n");
+    Put("t=0\n[A]\nx=1\n[B]\r\n; note\r\n\r\n  y = 2 \r\nloose line\r\n q = \" v \"\n  ;c=1\ne=\n=v\n[A]\nz=3\n");
     const plat::Profile profile(path_);
-    EXPECT_EQ(profile.GetSection("b"), (std::vector<std::string> {"y = 2", "loose line"}));
+    EXPECT_EQ(profile.GetSection("b"), (std::vector<std::string> {"y=2", "loose line", "q=\" v \"", "e=", "=v"}));
     EXPECT_EQ(profile.GetSection("A"), (std::vector<std::string> {"x=1"}));
+    EXPECT_EQ(profile.GetSection(""), (std::vector<std::string> {"t=0"}));
     EXPECT_TRUE(profile.GetSection("C").empty());
 }
 
@@ -127,12 +187,64 @@ TEST_F(ProfileTest, WritesKeepEveryOtherLine)
         {"new key in an empty last section without line feed", "[Setup]", "[Setup]\nBeep=1\n"},
         {"new section at the end, CRLF kept", "\xEF\xBB\xBF[A]\r\nY=2", "\xEF\xBB\xBF[A]\r\nY=2\r\n[Setup]\r\nBeep=1\r\n"},
         {"first of two sections", "[setup]\nX=1\n[Setup]\nBeep=0\n", "[setup]\nX=1\nBeep=1\n[Setup]\nBeep=0\n"},
+        {"line without equals gets one", "[Setup]\n  Beep  \nX=1\n", "[Setup]\n  Beep=1\nX=1\n"},
     };
     for (const WriteCase& c : cases) {
         Put(c.before);
         EXPECT_TRUE(plat::Profile(path_).WriteInt("Setup", "Beep", 1)) << c.what;
         EXPECT_EQ(Contents(), c.after) << c.what;
     }
+}
+
+struct ReadBackCase {
+    const char* what;
+    std::string before;
+    const char* section;
+    const char* key;
+    const char* value;
+    const char* readSection;
+    const char* readKey;
+    const char* expected;
+};
+
+TEST_F(ProfileTest, WritesReadBack)
+{
+    const ReadBackCase cases[] = {
+        {"blanks around the value", "[S]\n", "S", "K", "  spaced  ", "S", "K", "spaced"},
+        {"quotes", "[S]\n", "S", "K", "\"q\"", "S", "K", "q"},
+        {"empty value", "[S]\nK=1\n", "S", "K", "", "S", "K", ""},
+        {"bracket in the section", "", "x]y", "K", "1", "x]y", "K", "1"},
+        {"blanks around the section", "", " Sp ", "K", "1", "sp", "K", "1"},
+        {"blanks around the key", "[S]\n", "S", " k2 ", "1", "S", "K2", "1"},
+        {"first of two sections", "[S]\nA=1\n[S]\nB=4\n", "S", "B", "5", "S", "B", "5"},
+        {"line without equals", "[S]\nK\n", "S", "K", "x", "S", "K", "x"},
+        {"nameless section", "[S]\nK=1\n", "", "K", "7", "", "K", "7"},
+        {"nameless section of a new file", "", "", "K", "7", "", "K", "7"},
+    };
+    for (const ReadBackCase& c : cases) {
+        Put(c.before);
+        const plat::Profile profile(path_);
+        EXPECT_TRUE(profile.WriteString(c.section, c.key, c.value)) << c.what;
+        EXPECT_EQ(profile.GetString(c.readSection, c.readKey, "default"), c.expected) << c.what;
+    }
+    Put("[S]\nK=1\n");
+    ASSERT_TRUE(plat::Profile(path_).WriteString("S", "K", ""));
+    EXPECT_EQ(plat::Profile(path_).GetInt("S", "K", 42), 42);
+}
+
+TEST_F(ProfileTest, NamelessSectionIsTheTopOfTheFile)
+{
+    Put("; top\n[B]\nK=4\n");
+    const plat::Profile profile(path_);
+    EXPECT_TRUE(profile.WriteString("", "T", "1"));
+    EXPECT_EQ(Contents(), "T=1\n; top\n[B]\nK=4\n");
+    EXPECT_TRUE(profile.DeleteSection(""));
+    EXPECT_EQ(Contents(), "[B]\nK=4\n");
+    EXPECT_TRUE(profile.DeleteSection(""));
+    EXPECT_EQ(Contents(), "[B]\nK=4\n");
+    Put("");
+    EXPECT_TRUE(profile.WriteString("", "T", "1"));
+    EXPECT_EQ(Contents(), "T=1\n");
 }
 
 TEST_F(ProfileTest, DeletesKeysAndSections)
@@ -173,7 +285,7 @@ TEST_F(ProfileTest, RefusesTextsThatWouldBreakLines)
     EXPECT_FALSE(profile.WriteString("S", "A=B", "1"));
     EXPECT_FALSE(profile.WriteString("S", ";K", "1"));
     EXPECT_FALSE(profile.WriteString("S", " ", "1"));
-    EXPECT_FALSE(profile.WriteString("S]", "K", "1"));
+    EXPECT_FALSE(profile.WriteString("S\n", "K", "1"));
     EXPECT_EQ(Contents(), "[S]\nK=1\n");
 }
 
