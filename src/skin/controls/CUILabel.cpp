@@ -67,6 +67,15 @@ std::string BreakLine(const plat::DC& dc, std::string_view line, int maxWidth)
     return broken;
 }
 
+// The extent of one line as the static's own layout measures it, so that the text it wraps
+// at words never breaks in a label sized to it.
+plat::Size LineExtent(plat::DC& dc, std::string_view line)
+{
+    plat::Rect bounds;
+    dc.DrawText(line, bounds, plat::DT_CALCRECT | plat::DT_NOPREFIX);
+    return {bounds.Width(), bounds.Height()};
+}
+
 }  // namespace
 
 CUILabel::CUILabel(std::weak_ptr<CIDialogBuilder> owner, int type)
@@ -166,7 +175,7 @@ void CUILabel::SizeToText(int maxWidth, int maxHeight)
             const std::string_view line = lines[i];
             if (i > 0)
                 wrapped += '\n';
-            if (dc->GetTextExtent(line).cx > maxWidth) {
+            if (LineExtent(*dc, line).cx > maxWidth) {
                 wrapped += BreakLine(*dc, line, maxWidth);
                 broken = true;
             } else {
@@ -181,10 +190,10 @@ void CUILabel::SizeToText(int maxWidth, int maxHeight)
     const auto lines = SplitLines(text);
     int width = 0;
     for (const std::string_view line : lines)
-        width = std::max(width, dc->GetTextExtent(line).cx);
+        width = std::max(width, LineExtent(*dc, line).cx);
     if (broken)
         width = maxWidth;
-    int height = dc->GetTextExtent(lines.front()).cy;
+    int height = LineExtent(*dc, lines.front()).cy;
     if (width < kMinimumTextExtent || height < kMinimumTextExtent) {
         width = sizeRect_.Width();
         height = sizeRect_.Height();

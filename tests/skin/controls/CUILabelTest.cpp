@@ -29,13 +29,15 @@ struct LabelDialog {
     ~LabelDialog() { plat::test::MouseAway(); }
 
     plat::Rect Place() const { return label->GetRectInParent(); }
-    // The extent of `text` in the label's font.
+    // The extent of one line of `text` in the label's font, as the text is laid out.
     plat::Size Measure(std::string_view text) const
     {
         plat::Bitmap scratch(1, 1);
         plat::DC dc(scratch);
         dc.SelectFont(label->GetFontData().Get());
-        return dc.GetTextExtent(text);
+        plat::Rect bounds;
+        dc.DrawText(text, bounds, plat::DT_CALCRECT | plat::DT_NOPREFIX);
+        return {bounds.Width(), bounds.Height()};
     }
     plat::Bitmap Shot() const { return test::Capture(dialog->GetSafeHwnd()); }
 
@@ -71,6 +73,18 @@ TEST(CUILabel, SizesItselfToItsText)
         EXPECT_EQ(d.Place(), plat::Rect::FromSize(20, 30, extent.cx, extent.cy * 2));
         EXPECT_EQ(d.label->GetWindowText(), "进程优先级");
     }
+}
+
+// A label sized to its text shows it on as many lines as it has: words never wrap.
+TEST(CUILabel, MixedTextStaysOnItsLine)
+{
+    LabelDialog d(R"(Text="可以自定义的内容 the value" LabelBackColor="255,255,0")");
+    const plat::Rect place = d.Place();
+    const plat::Bitmap shot = d.Shot();
+    EXPECT_FALSE(InkBounds(shot, {place.left, place.top, place.right, place.top + place.Height() / 2}, 0xFFFF00).IsEmpty());
+    for (int y = place.top + place.Height() / 2; y < place.bottom; ++y)
+        for (int x = place.left; x < place.right; ++x)
+            ASSERT_EQ(Rgb(shot, x, y), 0xFFFF00u) << x << ", " << y;
 }
 
 TEST(CUILabel, AlignmentStylesDecideWhichWayItGrows)
