@@ -15,6 +15,7 @@ const std::string kShippedSkin = std::string(TALVEN_SOURCE_DIR) + "/skin";
 constexpr std::uint32_t kWindowBlue = 0x0A8ED8;
 constexpr std::uint32_t kBorderBlue = 0x006AB4;
 constexpr std::uint32_t kStripLine = 0x005CA0;
+constexpr std::uint32_t kPageFace = 0xFAFBFC;
 
 struct Outcome {
     int status;
@@ -73,7 +74,7 @@ TEST_F(SkinView, FillsTheTabStripOfASkinFolder)
             light += (picture.Pixel(x, y) & 0xFF) > 0xF0 ? 1 : 0;
     }
     EXPECT_GT(light, 20);
-    EXPECT_EQ(Rgb(picture, 320, 300), kWindowBlue);  // the page below the strip
+    EXPECT_EQ(Rgb(picture, 320, 300), kPageFace);  // the page below the strip
 }
 
 TEST_F(SkinView, ListsTheIndexWithPagesUnderTheirDialog)
