@@ -292,13 +292,17 @@ def main():
     tab_strip()
 
 
-# Tab strip (the main window's pages): the first picture is the strip's background and is
-# stretched over its whole width, the selected and hover ones over a tab of any width, so
-# none of them changes along its width. The arrows scroll the row.
+# Tab strip (the main window's pages): a light band under the blue caption. The first picture
+# is the strip's background and is stretched over its whole width, the selected and hover
+# ones over a tab of any width, so none of them changes along its width. The selected tab
+# takes the pages' colour and runs into its page under a bar of the window's blue; one text
+# colour (dark) serves every tab. The arrows scroll the row.
 TAB_H = 28
 TAB_W = 8
 ARROW = 24
-TAB_LINE = (0, 92, 160)
+PAGE = (250, 251, 252)
+TAB_LINE = (206, 214, 224)
+TAB_GLYPH = (80, 92, 108)
 
 
 def tab_background(top_color, bottom_color, bottom_line):
@@ -310,32 +314,30 @@ def tab_background(top_color, bottom_color, bottom_line):
 
 
 def tab_strip():
-    tab_background((4, 124, 196), (0, 110, 184), True).save("TabCtrl_Normal.png")
-    # The selected tab takes the page's colour, so it reads as the page's own tab, under a
-    # white bar.
-    selected = tab_background((30, 156, 226), BLUE, False)
-    selected.fill(lambda x, y: y < 3, WHITE, 0.95)
+    tab_background((238, 242, 247), (226, 232, 239), True).save("TabCtrl_Normal.png")
+    selected = tab_background(PAGE, PAGE, False)
+    selected.fill(lambda x, y: y < 3, BLUE)
     selected.save("TabCtrl_Selected.png")
-    hover = tab_background((22, 138, 208), (12, 126, 198), True)
-    hover.fill(lambda x, y: y < 2, WHITE, 0.35)
+    hover = tab_background((246, 248, 251), (236, 241, 246), True)
+    hover.fill(lambda x, y: y < 2, BLUE, 0.35)
     hover.save("TabCtrl_Hover.png")
     for side, sign in (("Left", -1), ("Right", 1)):
         for state in ("Normal", "Over", "Down", "Disable"):
             c = Canvas(ARROW, ARROW)
             plate = rounded_rect(2, 2, ARROW - 2, ARROW - 2, 4)
-            glyph_alpha, shift = 1.0, 0.0
+            glyph, glyph_alpha, shift = TAB_GLYPH, 1.0, 0.0
             if state == "Over":
-                c.fill(plate, WHITE, 0.22)
+                c.fill(plate, BLUE, 0.16)
+                glyph = BLUE_DARK
             elif state == "Down":
-                c.fill(plate, BLUE_DARK, 0.9)
-                shift = 0.5
+                c.fill(plate, BLUE, 0.3)
+                glyph, shift = BLUE_DARK, 0.5
             elif state == "Disable":
-                glyph_alpha = 0.35
+                glyph_alpha = 0.3
             cx, cy = ARROW / 2 + shift, ARROW / 2 + shift
             c.fill(stroke([(cx - 2 * sign, cy - 5), (cx + 2.5 * sign, cy), (cx - 2 * sign, cy + 5)], 2.0),
-                   WHITE, glyph_alpha)
+                   glyph, glyph_alpha)
             c.save("Tab%s_%s.png" % (side, state))
-
 
 if __name__ == "__main__":
     main()

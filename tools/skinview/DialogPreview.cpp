@@ -15,6 +15,12 @@ namespace {
 
 // The main window's tab strip.
 constexpr int kMainTabStripId = 2001;
+// The script page and its two button groups, which the page places by its size: the skin
+// places them for a page of 605 x 1 (the smallest width of a macro's settings window).
+constexpr int kScriptPageSkin = 104;
+constexpr int kLeftButtonGroup = 2000;
+constexpr int kRightButtonGroup = 3000;
+constexpr plat::Size kButtonsPlacedFor{605, 1};
 
 // Page titles of different lengths, so that the tabs show how their widths follow them.
 constexpr const char* kSampleTitles[] = {"自动签到", "批量重命名文件", "每日备份", "连点器", "整理下载文件夹", "定时提醒"};
@@ -51,6 +57,18 @@ std::string SampleTitle(int index)
     return title;
 }
 
+// Places the script page's button groups for a page of `size`, as the page does when it
+// takes its size: the left group keeps to the bottom edge, the right group to the corner.
+void PlaceScriptPageButtons(CIDialogBuilder& page, plat::Size size)
+{
+    if (page.GetSkinId() != kScriptPageSkin)
+        return;
+    if (const auto left = page.FindControl(kLeftButtonGroup))
+        left->MoveBy(0, size.cy - kButtonsPlacedFor.cy);
+    if (const auto right = page.FindControl(kRightButtonGroup))
+        right->MoveBy(size.cx - kButtonsPlacedFor.cx, size.cy - kButtonsPlacedFor.cy);
+}
+
 // Grows the window by `height`, keeping a rounded window rounded at its new size.
 void Grow(PreviewDialog& dialog, int height)
 {
@@ -78,6 +96,9 @@ plat::Result<plat::Bitmap> RenderDialog(const PreviewRequest& request)
                                 "needs a <Container> as the first element under <Dialog>");
     dialog->SetCaptionText(request.title);
 
+    const plat::Rect client = dialog->GetClientRect();
+    PlaceScriptPageButtons(*dialog, {client.Width(), client.Height()});
+
     std::vector<std::shared_ptr<PreviewPage>> pages;
     if (request.tabs > 0) {
         auto strip = std::dynamic_pointer_cast<CVirtualTabCtrl>(dialog->FindControl(kMainTabStripId));
@@ -85,19 +106,28 @@ plat::Result<plat::Bitmap> RenderDialog(const PreviewRequest& request)
             strip = FirstTabStrip(dialog->GetRootControl());
         if (!strip || !strip->GetSafeHwnd())
             return Picture::Failure("dialog " + std::to_string(request.skinId) + " has no tab strip (TabCtrl)");
-        const plat::Rect place = strip->GetRectInParent();
-        Grow(*dialog, place.Height());
-        const plat::Rect area{place.left, place.bottom, place.right,
-                              dialog->GetClientRect().bottom - dialog->GetBorderSize()};
+        // One page needs no strip; with more the strip shows above them and the window grows
+        // by its height.
+        const bool showStrip = request.tabs > 1;
+        const int stripHeight = showStrip ? strip->GetRectInParent().Height() : 0;
+        Grow(*dialog, stripHeight);
         for (int i = 0; i < request.tabs; ++i) {
             auto page = std::make_shared<PreviewPage>(request.pageSkinId, dialog->GetSafeHwnd());
             if (!page->CreateModeless(dialog->GetSafeHwnd()))
                 return Picture::Failure("the page " + std::to_string(request.pageSkinId) + " cannot be made");
-            page->MoveWindow(area, false);
+            // The page fills the dialog from its offset to the border, below the strip.
+            const plat::Point offset = page->GetChildOffset();
+            const plat::Size size{client.Width() - offset.x - dialog->GetBorderSize(),
+                                  client.Height() - offset.y - dialog->GetBorderSize()};
+            page->SetSize(size.cx, size.cy);
+            page->MoveWindow(plat::Rect::FromSize(offset.x, offset.y + stripHeight, size.cx, size.cy), false);
+            PlaceScriptPageButtons(*page, size);
             strip->AddTab(SampleTitle(i), page->GetSafeHwnd());
             pages.push_back(std::move(page));
         }
         strip->SelectTab(0);
+        if (!showStrip)
+            strip->ShowWindow(plat::SW_HIDE);
     }
     dialog->ShowWindow(plat::SW_SHOW);
     plat::test::Pump(50);

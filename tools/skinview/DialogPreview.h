@@ -8,14 +8,16 @@
 // What to build: a dialog of the current skin, optionally with its tab strip filled.
 struct PreviewRequest {
     int skinId = 0;
-    // Sample tabs for the dialog's tab strip (control 2001, else its first TabCtrl), each with
-    // a page of skin `pageSkinId` below the strip; the window grows by the strip's height,
-    // as the main window's does when it shows its strip. 0 leaves the dialog as built.
+    // Sample pages of skin `pageSkinId`, each a tab of the dialog's tab strip (control 2001,
+    // else its first TabCtrl). As in the main window, one page fills the dialog from the
+    // page's offset and hides the strip; more pages lie below the strip, and the window grows
+    // by its height. 0 leaves the dialog as built.
     int tabs = 0;
     int pageSkinId = 104;
     // The caption text, as a program sets its window title.
     std::string title;
 };
 
-// Builds the dialog offscreen with its controls and takes its picture.
+// Builds the dialog offscreen with its controls and takes its picture. The script page (104),
+// alone or as a sample page, has its button groups placed for its size.
 plat::Result<plat::Bitmap> RenderDialog(const PreviewRequest& request);

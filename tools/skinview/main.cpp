@@ -36,10 +36,12 @@ Renders a dialog of a skin offscreen, with its controls, to a PNG.
   --password TEXT     the password of the archive's encrypted entries (the pictures);
                       default: the password the build packs its skin with
   --dialog ID         the skin id of the dialog to render, as Skin.xml lists it
-  --tabs N            fill the dialog's tab strip (control 2001, else its first TabCtrl)
-                      with N sample tabs, each with a page below the strip; the window
-                      grows by the strip's height, as the main window's does
-  --page ID           the skin id of those pages (default 104, the script page)
+  --tabs N            add N sample pages as tabs of the dialog's tab strip (control
+                      2001, else its first TabCtrl), laid out as the main window lays
+                      out its pages: one page hides the strip; with more, the strip
+                      shows above them and the window grows by its height
+  --page ID           the skin id of those pages (default 104, the script page, whose
+                      button groups are placed for its size as the program places them)
   --title TEXT        the caption text, as the program sets its window title
   -o, --output FILE   the PNG to write
   --list              list the dialogs of the skin's index (pages under their dialog)

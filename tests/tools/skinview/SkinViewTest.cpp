@@ -14,8 +14,8 @@ const std::string kShippedSkin = std::string(TALVEN_SOURCE_DIR) + "/skin";
 
 constexpr std::uint32_t kWindowBlue = 0x0A8ED8;
 constexpr std::uint32_t kBorderBlue = 0x006AB4;
-constexpr std::uint32_t kStripLine = 0x005CA0;
-constexpr std::uint32_t kPageFace = 0xFAFBFC;
+constexpr std::uint32_t kStripLine = 0xCED6E0;
+constexpr std::uint32_t kPage = 0xFAFBFC;
 
 struct Outcome {
     int status;
@@ -55,26 +55,39 @@ TEST_F(SkinView, RendersTheBuiltInMainWindow)
     EXPECT_EQ(Rgb(picture, 0, 200), kBorderBlue);
 }
 
-TEST_F(SkinView, FillsTheTabStripOfASkinFolder)
+TEST_F(SkinView, LaysOutSamplePagesWithTheirTabStrip)
 {
     const Outcome run = Run("--skin " + test::Quoted(kShippedSkin) + " --dialog 102 --tabs 9 -o " + test::Quoted(png_));
     ASSERT_EQ(run.status, 0) << run.output;
     const plat::Bitmap picture = Picture();
-    // The window grows by the strip's height (28); the strip lies at 1,30.
+    // The window grows by the strip's height (28); the strip lies at 1,30, the pages below it.
     ASSERT_EQ(picture.Width(), 640);
     ASSERT_EQ(picture.Height(), 358);
-    // The selected first tab runs into its page; the others stand on the strip's line.
-    EXPECT_EQ(Rgb(picture, 50, 57), kWindowBlue);
+    // The selected first tab runs into its page under a blue bar; the others stand on the
+    // strip's line.
+    EXPECT_EQ(Rgb(picture, 50, 31), kWindowBlue);
+    EXPECT_EQ(Rgb(picture, 50, 57), kPage);
     EXPECT_EQ(Rgb(picture, 150, 57), kStripLine);
-    EXPECT_GT(picture.Pixel(50, 30) >> 16 & 0xFF, 0xF0u);  // the selected tab's white bar
-    // White arrow glyphs in front of the right end.
-    int light = 0;
+    EXPECT_EQ(Rgb(picture, 320, 200), kPage);
+    // Dark arrow glyphs at the right end.
+    int dark = 0;
     for (int y = 32; y < 56; ++y) {
         for (int x = 587; x < 635; ++x)
-            light += (picture.Pixel(x, y) & 0xFF) > 0xF0 ? 1 : 0;
+            dark += (picture.Pixel(x, y) >> 16 & 0xFF) < 0x90 ? 1 : 0;
     }
-    EXPECT_GT(light, 20);
-    EXPECT_EQ(Rgb(picture, 320, 300), kPageFace);  // the page below the strip
+    EXPECT_GT(dark, 20);
+    // The script page placed its start button in its bottom band: blue on the light band.
+    const std::uint32_t start = Rgb(picture, 63, 334);
+    EXPECT_GT(start & 0xFF, (start >> 16) + 0x40) << std::hex << start;
+}
+
+TEST_F(SkinView, OnePageHidesTheTabStrip)
+{
+    const Outcome run = Run("--dialog 102 --tabs 1 -o " + test::Quoted(png_));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const plat::Bitmap picture = Picture();
+    ASSERT_EQ(picture.Height(), 330);
+    EXPECT_EQ(Rgb(picture, 320, 45), kPage);
 }
 
 TEST_F(SkinView, ListsTheIndexWithPagesUnderTheirDialog)
