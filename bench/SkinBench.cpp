@@ -40,6 +40,8 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+double Fastest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+
 // Shows the window and paints it whole once; false when nothing could be painted.
 bool ShowAndPaint(plat::Window& window)
 {
@@ -104,12 +106,14 @@ int main(int argc, char** argv)
         warm.push_back(TimeSkinned(size));
         bare.push_back(TimeBare());
     }
-    const double bareMedian = Median(bare);
-    std::printf("main window %d x %d, median of %d rounds\n", size.cx, size.cy, rounds);
-    std::printf("skinned, pictures decoded anew: %.2f ms   ratio to bare: %.1f\n", Median(cold),
-                Median(cold) / bareMedian);
-    std::printf("skinned, pictures cached:       %.2f ms   ratio to bare: %.1f\n", Median(warm),
-                Median(warm) / bareMedian);
-    std::printf("bare dialog of the same size:   %.2f ms\n", bareMedian);
+    // Medians, and the fastest rounds, which a busy machine disturbs least.
+    std::printf("main window %d x %d, %d rounds: median (fastest)\n", size.cx, size.cy, rounds);
+    const auto line = [&](const char* what, const std::vector<double>& times) {
+        std::printf("%-32s %6.2f ms (%5.2f)   ratio to bare: %4.1f (%4.1f)\n", what, Median(times), Fastest(times),
+                    Median(times) / Median(bare), Fastest(times) / Fastest(bare));
+    };
+    line("skinned, pictures decoded anew:", cold);
+    line("skinned, pictures cached:", warm);
+    std::printf("%-32s %6.2f ms (%5.2f)\n", "bare dialog of the same size:", Median(bare), Fastest(bare));
     return 0;
 }
