@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,13 +20,16 @@ public:
     CMessageQueueSend(std::string name, std::unique_ptr<Queue> queue);
     ~CMessageQueueSend();
 
-    // Queues one message with priority 0, waiting at most 3 seconds for room.
+    // Queues one message with priority 0, waiting at most 3 seconds for room and for the
+    // queue's lock, which a peer that died holding it never gives back. Once the lock has
+    // stayed taken for a whole wait, later puts fail at once until it is seen free.
     [[nodiscard]] bool Put(const std::uint8_t* data, std::size_t size);
     const std::string& GetName() const { return name_; }
 
 private:
     std::string name_;
     std::unique_ptr<Queue> queue_;
+    std::atomic<bool> wedged_ {false};
 };
 
 }  // namespace Common

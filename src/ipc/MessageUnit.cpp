@@ -36,17 +36,19 @@ void CMessageUnit::Shutdown()
     {
         std::lock_guard lock(threadsMutex_);
         stopping_ = true;
+        for (auto& [destination, watch] : watches_)
+            watch->Stop();
+        watches_.clear();
     }
-    watch_.Stop();
     // The receiving threads use the tables, so they stop before anything is freed.
     queue_->SetCallback(nullptr);
-    std::vector<std::thread> threads;
+    std::vector<OwnThread> threads;
     {
         std::lock_guard lock(threadsMutex_);
         threads.swap(threads_);
     }
-    for (auto& thread : threads)
-        thread.join();
+    for (auto& own : threads)
+        own.thread.join();
 }
 
 void CMessageUnit::StartReceiving()
@@ -102,7 +104,7 @@ int CMessageUnit::Request(std::uint32_t destination, CMsgPack& request, CMsgPack
                           std::uint32_t timeoutMs)
 {
     request.header.flags |= PACK_FLAG_WAIT;
-    auto notice = std::make_shared<CNoticeRecv>(&answer);
+    auto notice = std::make_shared<CNoticeRecv>(destination, &answer);
     std::uint32_t packetId = 0;
     {
         std::unique_lock lock(waitersMutex_);
@@ -112,11 +114,12 @@ int CMessageUnit::Request(std::uint32_t destination, CMsgPack& request, CMsgPack
             ++packetId;
         request.header.packet_id = packetId;
         waiters_.emplace(packetId, notice);
-        if (const int code = Send(destination, request); code != IPC_OK) {
-            waiters_.erase(packetId);
-            lastError_ = code;
-            return code;
-        }
+    }
+    if (const int code = Send(destination, request); code != IPC_OK) {
+        std::unique_lock lock(waitersMutex_);
+        waiters_.erase(packetId);
+        lastError_ = code;
+        return code;
     }
     int result = IPC_OK;
     switch (notice->Wait(std::chrono::milliseconds(timeoutMs))) {
@@ -197,16 +200,56 @@ std::uint32_t CMessageUnit::Connect(const std::string& queueName)
 
 void CMessageUnit::RemoveDestination(std::uint32_t destination)
 {
-    std::unique_lock lock(destinationsMutex_);
-    destinations_.erase(destination);
+    {
+        std::unique_lock lock(destinationsMutex_);
+        destinations_.erase(destination);
+    }
+    StopWatch(destination);
+    AbortWaiters(destination);
 }
 
 void CMessageUnit::WatchProcess(std::uint32_t destination, int pid)
 {
-    StartThread([this, destination, pid] {
-        if (watch_.Wait(pid) == plat::ProcessWatch::Outcome::Exited)
-            OnPeerExit(destination);
+    auto watch = std::make_shared<plat::ProcessWatch>();
+    std::lock_guard lock(threadsMutex_);
+    if (stopping_)
+        return;
+    if (auto old = watches_.find(destination); old != watches_.end())
+        old->second->Stop();
+    watches_[destination] = watch;
+    StartThreadLocked([this, destination, pid, watch] {
+        const plat::ProcessWatch::Outcome outcome = watch->Wait(pid);
+        {
+            std::lock_guard lock(threadsMutex_);
+            if (auto mine = watches_.find(destination); mine != watches_.end() && mine->second == watch)
+                watches_.erase(mine);
+        }
+        if (outcome == plat::ProcessWatch::Outcome::Stopped)
+            return;
+        // A peer we cannot watch would hold its waiters and its place for good.
+        if (outcome == plat::ProcessWatch::Outcome::Failed)
+            WriteError(GetLogWriter(), "cannot watch process %d of queue destination %u; it counts as ended",
+                       pid, destination);
+        OnPeerExit(destination);
     });
+}
+
+void CMessageUnit::StopWatch(std::uint32_t destination)
+{
+    std::lock_guard lock(threadsMutex_);
+    if (auto found = watches_.find(destination); found != watches_.end()) {
+        found->second->Stop();
+        watches_.erase(found);
+    }
+}
+
+void CMessageUnit::AbortWaiters(std::uint32_t destination)
+{
+    std::shared_lock lock(waitersMutex_);
+    for (auto& [id, notice] : waiters_) {
+        if (notice->Destination() == destination)
+            notice->Abort();
+    }
 }
 
 void CMessageUnit::OnPeerExit(std::uint32_t destination)
@@ -221,11 +264,8 @@ void CMessageUnit::OnPeerExit(std::uint32_t destination)
     // so that nobody starts a new wait on a dead peer in between.
     if (!exitHandler)
         RemoveDestination(destination);
-    {
-        std::shared_lock lock(waitersMutex_);
-        for (auto& [id, notice] : waiters_)
-            notice->Abort();
-    }
+    else
+        AbortWaiters(destination);
     ErrorCallback callback;
     {
         std::shared_lock lock(handlersMutex_);
@@ -236,15 +276,41 @@ void CMessageUnit::OnPeerExit(std::uint32_t destination)
     if (exitHandler) {
         auto packet = std::make_shared<CMsgPack>(kPeerExitType);
         packet->header.source_id = destination;
-        StartThread([exitHandler, packet] { exitHandler(packet); });
+        std::lock_guard lock(threadsMutex_);
+        StartThreadLocked([exitHandler, packet] { exitHandler(packet); });
     }
 }
 
-void CMessageUnit::StartThread(std::function<void()> work)
+void CMessageUnit::StartThreadLocked(std::function<void()> work)
+{
+    if (stopping_)
+        return;
+    JoinFinishedThreadsLocked();
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([work = std::move(work), finished]() mutable {
+        work();
+        // What the work captured goes first: once the flag is up, joining takes no time.
+        work = nullptr;
+        finished->store(true);
+    });
+    threads_.push_back({std::move(thread), std::move(finished)});
+}
+
+void CMessageUnit::JoinFinishedThreadsLocked()
+{
+    std::erase_if(threads_, [](OwnThread& own) {
+        if (!own.finished->load())
+            return false;
+        own.thread.join();
+        return true;
+    });
+}
+
+std::size_t CMessageUnit::OwnThreads()
 {
     std::lock_guard lock(threadsMutex_);
-    if (!stopping_)
-        threads_.emplace_back(std::move(work));
+    JoinFinishedThreadsLocked();
+    return threads_.size();
 }
 
 void CMessageUnit::SetHandler(std::uint8_t type, Handler handler)

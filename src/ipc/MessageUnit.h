@@ -25,9 +25,10 @@ class CNoticeRecv;
 // Sends, receives, matches and dispatches packets over one receiving queue and a table of
 // destinations (peers' queues).
 //
-// Locks: the waiter table's write lock is held around a send (so an answer cannot overtake
-// its waiter's insertion) and takes the destination table's read lock inside; no path
-// takes them the other way round.
+// Locks: the destination, waiter and thread tables each have their own, and no path holds
+// two of them at once. A request's waiter is in the table before its send begins, so its
+// answer always finds it; the send itself runs without any table lock, so a peer whose
+// queue is slow or wedged holds up nobody else's answers.
 class CMessageUnit {
 public:
     using Handler = std::function<void(std::shared_ptr<CMsgPack>)>;
@@ -70,10 +71,14 @@ public:
 
     // Opens the peer queue `queueName` for sending; the new destination id, or 0.
     std::uint32_t Connect(const std::string& queueName);
+    // Forgets the destination: its process is no longer watched, and requests waiting for
+    // its answers return 14 at once.
     void RemoveDestination(std::uint32_t destination);
-    // Watches process `pid` behind `destination`: when it ends, every waiting request
-    // returns 14, the error callback gets 21, and the destination goes away (or, with a
-    // handler for type 2, that handler hears of it).
+    // Watches process `pid` behind `destination`: when it ends, the requests waiting for
+    // that destination return 14, the error callback gets 21, and the destination goes
+    // away (or, with a handler for type 2, that handler hears of it). A process that
+    // cannot be watched counts as ended. A later watch of the same destination replaces
+    // this one.
     void WatchProcess(std::uint32_t destination, int pid);
 
     void SetHandler(std::uint8_t type, Handler handler);
@@ -84,6 +89,9 @@ public:
     int GetLastError() const { return lastError_; }
     std::size_t PendingMessages() const { return reassembler_.PendingMessages(); }
     std::size_t WaitingRequests() const;
+    // Threads of the unit's own that have not been joined yet: process watches and type-2
+    // handlers. Finished ones are joined whenever a new one starts.
+    std::size_t OwnThreads();
 
     void StartReceiving();
 
@@ -91,14 +99,23 @@ protected:
     void SetLastError(int code) { lastError_ = code; }
 
 private:
+    struct OwnThread {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
+
     static bool IsWaitedAnswer(const CMsgPack& packet);
     void OnPeerExit(std::uint32_t destination);
-    void StartThread(std::function<void()> work);
+    void AbortWaiters(std::uint32_t destination);
+    void StopWatch(std::uint32_t destination);
+    // Starts `work` on a thread of the unit's own, unless the unit is stopping. Called with
+    // threadsMutex_ held.
+    void StartThreadLocked(std::function<void()> work);
+    void JoinFinishedThreadsLocked();
     Handler FindHandler(std::uint8_t type) const;
     void LogDrop(const char* reason, std::size_t evicted);
 
     std::unique_ptr<CMessageQueueRecv> queue_;
-    plat::ProcessWatch watch_;
     std::atomic<int> lastError_ {0};
     std::atomic<std::uint32_t> sourceId_ {0};
 
@@ -118,7 +135,9 @@ private:
 
     std::mutex threadsMutex_;
     bool stopping_ = false;
-    std::vector<std::thread> threads_;
+    std::vector<OwnThread> threads_;
+    // One watch per watched destination, so that forgetting a destination ends its watch.
+    std::unordered_map<std::uint32_t, std::shared_ptr<plat::ProcessWatch>> watches_;
 };
 
 }  // namespace Common

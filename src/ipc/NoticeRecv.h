@@ -3,19 +3,23 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 
 namespace Common {
 
 class CMsgPack;
 
-// One request waiting for its answer: answered and aborted are manual-reset signals, and
-// the answer is written into the caller's packet.
+// One request waiting for its answer from `destination`: answered and aborted are
+// manual-reset signals, and the answer is written into the caller's packet.
 class CNoticeRecv {
 public:
     enum class Outcome { Answered, Aborted, TimedOut };
 
-    explicit CNoticeRecv(CMsgPack* answer) : answer_(answer) {}
+    CNoticeRecv(std::uint32_t destination, CMsgPack* answer) : destination_(destination), answer_(answer) {}
+
+    // The peer the request went to: only that peer's end releases the waiter.
+    std::uint32_t Destination() const { return destination_; }
 
     // Copies the header and shares the payload of `packet` into the caller's answer.
     void Answer(const CMsgPack& packet);
@@ -27,6 +31,7 @@ public:
 private:
     static constexpr std::chrono::microseconds kWatchTime {50};
 
+    const std::uint32_t destination_;
     std::mutex mutex_;
     std::condition_variable signalled_;
     CMsgPack* answer_;

@@ -8,6 +8,7 @@
 #include "IpcTestSupport.h"
 #include "ipc/MessageQueueRecv.h"
 #include "ipc/MessageUnitClient.h"
+#include "plat/sys/Process.h"
 
 namespace {
 
@@ -181,6 +182,30 @@ TEST_F(UnitPairTest, DisconnectedServerIsNoDestination)
     CMsgPack message(20);
     EXPECT_EQ(client_->SendServer(message), IPC_ERR_NO_DESTINATION);
     EXPECT_EQ(client_->GetServerId(), 0u);
+}
+
+TEST_F(UnitPairTest, ForgottenDestinationsTakeTheirWatchesAlong)
+{
+    // This process outlives every watch: only forgetting the destination ends one.
+    for (int i = 0; i < 200; ++i) {
+        const std::uint32_t destination = server_->Connect(client_->GetQueueName());
+        ASSERT_NE(destination, 0u);
+        server_->WatchProcess(destination, plat::Process::CurrentId());
+        server_->RemoveDestination(destination);
+    }
+    EXPECT_TRUE(ipctest::WaitUntil([&] { return server_->OwnThreads() == 0; }, std::chrono::seconds(5)))
+        << server_->OwnThreads() << " threads left";
+}
+
+TEST_F(UnitPairTest, AProcessThatCannotBeWatchedCountsAsEnded)
+{
+    std::atomic<int> error {0};
+    client_->SetErrorCallback([&](int code) { error = code; });
+    constexpr int kNoSuchProcess = 0x3FFFFFFF;  // above any pid_max
+    client_->WatchServerProcess(kNoSuchProcess);
+    ASSERT_TRUE(ipctest::WaitUntil([&] { return error == IPC_ERR_PEER_EXIT; }, std::chrono::seconds(5)));
+    CMsgPack message(20);
+    EXPECT_EQ(client_->SendServer(message), IPC_ERR_NO_DESTINATION);
 }
 
 }  // namespace

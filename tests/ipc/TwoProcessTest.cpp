@@ -9,6 +9,9 @@
 #include "IpcTestTypes.h"
 #include "ipc/MessageUnitClient.h"
 
+#include <boost/interprocess/ipc/message_queue.hpp>
+#include <boost/interprocess/permissions.hpp>
+
 namespace {
 
 using namespace Common;
@@ -130,6 +133,72 @@ TEST_F(TwoProcessTest, PeerExitHandlerKeepsTheDestination)
     // The handler decides; until then the destination stays.
     CMsgPack message(20);
     EXPECT_EQ(client_->SendServer(message), IPC_OK);
+}
+
+TEST_F(TwoProcessTest, AnotherPeersDeathLeavesThisPeersRequestsWaiting)
+{
+    const std::string otherQueue = ipctest::UniqueName("other");
+    std::atomic<bool> otherReady {false};
+    client_->SetHandler(ipctest::kReady, [&](std::shared_ptr<CMsgPack>) { otherReady = true; });
+    ipctest::PeerProcess other({IPC_TEST_PEER, "serve", otherQueue, client_->GetQueueName()});
+    ASSERT_TRUE(ipctest::WaitUntil([&] { return otherReady.load(); }, std::chrono::seconds(10)));
+    const std::uint32_t otherId = client_->Connect(otherQueue);
+    ASSERT_NE(otherId, 0u);
+    client_->WatchProcess(otherId, other.Pid());
+
+    // The first peer answers after 300 ms; the other dies in the meantime.
+    auto late = std::async(std::launch::async, [this] {
+        CMsgPack answer;
+        const int code = Request(ipctest::kLateEcho, {7}, answer, 3000);
+        return std::make_pair(code, answer.GetPayload());
+    });
+    ASSERT_TRUE(ipctest::WaitUntil([this] { return client_->WaitingRequests() == 1; }, std::chrono::seconds(5)));
+    CMsgPack quit(ipctest::kQuit);
+    ASSERT_EQ(client_->Send(otherId, quit), IPC_OK);
+    EXPECT_EQ(other.Join(std::chrono::seconds(5)), 0);
+    EXPECT_TRUE(ipctest::WaitUntil([this] { return errorCode_ == IPC_ERR_PEER_EXIT; }, std::chrono::seconds(5)));
+    EXPECT_EQ(late.get(), std::make_pair(IPC_OK, Bytes {7}));
+    EXPECT_EQ(client_->Send(otherId, quit), IPC_ERR_NO_DESTINATION);
+    ipctest::RemoveSharedObject(otherQueue);
+}
+
+TEST_F(TwoProcessTest, APutIntoAWedgedQueueEndsAtItsDeadlineWhileOtherAnswersFlow)
+{
+    namespace bip = boost::interprocess;
+    const std::string wedgedName = ipctest::UniqueName("wedged");
+    bip::message_queue wedged(bip::create_only, wedgedName.c_str(), 64, 4096, bip::permissions(0600));
+    ipctest::PeerProcess wedger({IPC_TEST_PEER, "wedge", wedgedName});
+    ASSERT_EQ(wedger.Join(std::chrono::seconds(5)), 0);
+    const std::uint32_t wedgedId = client_->Connect(wedgedName);
+    ASSERT_NE(wedgedId, 0u);
+
+    const auto start = std::chrono::steady_clock::now();
+    auto stuck = std::async(std::launch::async, [&] {
+        CMsgPack request(ipctest::kEcho), answer;
+        const int code = client_->Request(wedgedId, request, answer, 10000);
+        return std::make_pair(code, std::chrono::steady_clock::now() - start);
+    });
+    // Meanwhile the live peer's answers come through.
+    int answered = 0;
+    while (stuck.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(8)) {
+        CMsgPack answer;
+        ASSERT_EQ(Request(ipctest::kEcho, {1}, answer, 1000), IPC_OK);
+        ++answered;
+        std::this_thread::sleep_for(milliseconds(50));
+    }
+    const auto [code, waited] = stuck.get();
+    EXPECT_EQ(code, IPC_ERR_SEND);
+    EXPECT_GE(waited, std::chrono::milliseconds(2900));
+    EXPECT_LT(waited, std::chrono::milliseconds(4500));
+    EXPECT_GE(answered, 10);
+
+    // Known to be wedged, the queue fails the next put at once.
+    CMsgPack again(ipctest::kEcho);
+    const auto retry = std::chrono::steady_clock::now();
+    EXPECT_EQ(client_->Send(wedgedId, again), IPC_ERR_SEND);
+    EXPECT_LT(std::chrono::steady_clock::now() - retry, std::chrono::milliseconds(500));
+    bip::message_queue::remove(wedgedName.c_str());
 }
 
 TEST(WedgedQueueTest, ShutdownEndsWhenADeadPeerHoldsTheQueueLock)
