@@ -20,8 +20,6 @@ plat::Result<EngineOptions> EngineOptions::Parse(int argc, const char* const* ar
     options.programName = argc > 0 ? argv[0] : "Morvane.exe";
     if (const char* transcript = std::getenv("MORVANE_TRANSCRIPT"))
         options.transcript = transcript;
-    if (const char* refuse = std::getenv("MORVANE_REFUSE_REGISTER"))
-        options.refuseRegister = refuse;
 
     bool hostIdSeen = false;
     for (int i = 1; i < argc; ++i) {

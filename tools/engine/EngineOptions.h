@@ -8,18 +8,14 @@
 namespace Morvane {
 
 // The engine's command line: "--host_id 9 --verify_key KEY --product PATH", and for
-// tests and users who want to watch the conversation "--transcript FILE". The environment
-// can stand in where the host's fixed command line leaves no room:
-//   MORVANE_TRANSCRIPT=FILE      as --transcript
-//   MORVANE_REFUSE_REGISTER=FILE refuse one registration while FILE exists, and delete it
-//                                (so that exactly one engine of a retrying host refuses)
+// tests and users who want to watch the conversation "--transcript FILE". Since the host's
+// command line is fixed, MORVANE_TRANSCRIPT=FILE in the environment stands in for it.
 struct EngineOptions {
     std::string programName;  // argv[0]: names the instance lock and the ready event
     std::uint32_t hostId = 0;
     std::string verifyKey;
     std::string product;
     std::string transcript;
-    std::string refuseRegister;
 
     // "Morvane.exe.version=1.hostid=9": the file name of argv[0] and the host id.
     std::string InstanceName() const;

@@ -1,12 +1,11 @@
 #include "EngineServer.h"
 
-#include <filesystem>
 #include <thread>
 
-#include "EngineActions.h"
+#include "DesktopShare.h"
 #include "EngineCodes.h"
 #include "EngineLog.h"
-#include "HostLink.h"
+#include "HostSession.h"
 #include "MacroTable.h"
 #include "SetupWindows.h"
 #include "Transcript.h"
@@ -43,9 +42,8 @@ plat::Status CEngineServer::Start()
     unit_ = std::move(*unit);
 
     store_ = std::make_unique<CUserVarStore>(CUserVarStore::DefaultPath());
-    host_ = std::make_unique<CHostLink>(*unit_, transcript_, log_);
-    actions_ = std::make_unique<CEngineActions>(log_, *host_, desktop_);
-    table_ = std::make_unique<CMacroTable>(*actions_, *host_, *store_, log_, desktop_, windows_);
+    if (desktop_)
+        desktopShare_ = std::make_unique<CDesktopShare>(*desktop_);
 
     unit_->SetHandler(VornProto::MT_REGISTER, [this](std::shared_ptr<CMsgPack> packet) { OnRegister(*packet); });
     unit_->SetHandler(VornProto::MT_UNREGISTER, [this](std::shared_ptr<CMsgPack> packet) { OnUnregister(*packet); });
@@ -54,21 +52,16 @@ plat::Status CEngineServer::Start()
     Serve(VornProto::MT_STOP_MACRO, &CEngineServer::OnStopMacro);
     Serve(VornProto::MT_ENABLE_HOTKEY, &CEngineServer::OnEnableHotkey);
     Serve(VornProto::MT_STOP_ALL_MACRO, &CEngineServer::OnStopAllMacro);
-    // The page belongs to the host that sent the request.
-    unit_->SetHandler(VornProto::MT_SHOW_SETUP_WINDOW, [this](std::shared_ptr<CMsgPack> packet) {
-        VornProto::_ShowSetupWindow_R request;
-        const std::uint32_t source = packet->header.source_id;
-        ServePacket(*packet, &request, [&](AnswerSlot&) { return table_->ShowSetupWindow(source, request); });
-    });
+    Serve(VornProto::MT_SHOW_SETUP_WINDOW, &CEngineServer::OnShowSetupWindow);
     Serve(VornProto::MT_SAVE_OR_RESTORE_VORNUI_ATTR, &CEngineServer::OnSaveOrRestore);
     Serve(VornProto::MT_SET_MACRO, &CEngineServer::OnSetMacro);
     Serve(VornProto::MT_FLIP_MACRO_STATE, &CEngineServer::OnFlipMacroState);
     Serve(VornProto::MT_SET_BEEP, &CEngineServer::OnSetBeep);
     unit_->SetHandler(VornProto::MT_HOST_EXIT, [this](std::shared_ptr<CMsgPack> packet) {
-        const std::uint32_t source = packet->header.source_id;
-        ServePacket(*packet, nullptr, [this, source](AnswerSlot&) {
-            log_.Write("the host leaves; every macro stops");
-            table_->StopAll();
+        ServePacket(*packet, nullptr, [this](CHostSession& host, AnswerSlot&) {
+            const std::uint32_t source = host.GetAddress().destination;
+            log_.Write("source " + std::to_string(source) + " leaves; its macros stop");
+            host.Macros().StopAll();
             if (windows_)
                 windows_->CloseHost(source);
             return kResultOk;
@@ -81,7 +74,7 @@ plat::Status CEngineServer::Start()
             (VornProto::FindMessageType(known) && !VornProto::FindMessageType(known)->request.empty()))
             continue;
         unit_->SetHandler(known, [this](std::shared_ptr<CMsgPack> packet) {
-            ServePacket(*packet, nullptr, [](AnswerSlot&) { return kResultUnsupported; });
+            ServePacket(*packet, nullptr, [](CHostSession&, AnswerSlot&) { return kResultUnsupported; });
         });
     }
 
@@ -94,6 +87,13 @@ plat::Status CEngineServer::Start()
     return {};
 }
 
+void CEngineServer::WaitUntilNoHostIsLeft()
+{
+    std::unique_lock lock(hostsMutex_);
+    hostsChanged_.wait(lock, [this] { return hosts_.empty(); });
+    lastHostGone_ = true;
+}
+
 void CEngineServer::Shutdown()
 {
     {
@@ -102,23 +102,36 @@ void CEngineServer::Shutdown()
             return;
         closing_ = true;
     }
-    // Runs may still be asking the host, so the queue outlives them.
-    table_.reset();
-    if (host_)
-        host_->Stop();
-    unit_.reset();
-    host_.reset();
-    actions_.reset();
+    // Hosts that look for the engine from now on find none, and start a new one.
     block_.reset();
+    std::unordered_map<std::uint32_t, Session> hosts;
+    {
+        std::lock_guard lock(hostsMutex_);
+        lastHostGone_ = true;
+        hosts.swap(hosts_);
+    }
+    // Runs may still be asking their hosts, so the queue outlives them.
+    hosts.clear();
+    unit_.reset();
+    desktopShare_.reset();
 }
 
 template <typename Request>
-void CEngineServer::Serve(std::uint8_t type, std::uint8_t (CEngineServer::*handle)(const Request&, AnswerSlot&))
+void CEngineServer::Serve(std::uint8_t type,
+                          std::uint8_t (CEngineServer::*handle)(CHostSession&, const Request&, AnswerSlot&))
 {
     unit_->SetHandler(type, [this, handle](std::shared_ptr<CMsgPack> packet) {
         Request request;
-        ServePacket(*packet, &request, [&](AnswerSlot& answer) { return (this->*handle)(request, answer); });
+        ServePacket(*packet, &request,
+                    [&](CHostSession& host, AnswerSlot& answer) { return (this->*handle)(host, request, answer); });
     });
+}
+
+CEngineServer::Session CEngineServer::FindSession(std::uint32_t source)
+{
+    std::lock_guard lock(hostsMutex_);
+    auto found = hosts_.find(source);
+    return found != hosts_.end() ? found->second : nullptr;
 }
 
 void CEngineServer::ServePacket(CMsgPack& packet, google::protobuf::Message* request, const Handle& handle)
@@ -126,47 +139,45 @@ void CEngineServer::ServePacket(CMsgPack& packet, google::protobuf::Message* req
     std::shared_lock serving(servingMutex_);
     if (closing_)
         return;
-    Client client;
-    {
-        std::lock_guard lock(clientsMutex_);
-        if (auto found = clients_.find(packet.header.source_id); found != clients_.end())
-            client = found->second;
-    }
-    if (client.destination == 0) {
+    const Session host = FindSession(packet.header.source_id);
+    if (!host) {
         // Without a registration there is no queue to answer into.
         transcript_.Record(Direction::In, packet.header, nullptr, "unknown source id; dropped");
         log_.Write("a request of type " + std::to_string(packet.header.type) + " from unknown source " +
                    std::to_string(packet.header.source_id) + " is dropped");
         return;
     }
-    const bool parsed = !request || packet.GetPayload().empty() || packet.ParseFrom(*request, client.key);
+    const CHostSession::Address& address = host->GetAddress();
+    const bool parsed = !request || packet.GetPayload().empty() || packet.ParseFrom(*request, address.key);
     transcript_.Record(Direction::In, packet.header, parsed ? request : nullptr,
                        parsed ? "" : "the payload does not decipher or parse");
     AnswerSlot answer;
-    const std::uint8_t result = parsed ? handle(answer) : kResultBadRequest;
+    const std::uint8_t result = parsed ? handle(*host, answer) : kResultBadRequest;
     if (packet.header.flags & Common::PACK_FLAG_WAIT)
-        Answer(client, packet, result, answer.get());
+        Answer(address.destination, address.key, packet, result, answer.get());
 }
 
-void CEngineServer::Answer(const Client& client, const CMsgPack& request, std::uint8_t result,
-                           const google::protobuf::Message* message)
+void CEngineServer::Answer(std::uint32_t destination, const std::string& key, const CMsgPack& request,
+                           std::uint8_t result, const google::protobuf::Message* message)
 {
     CMsgPack answer;
     answer.CopyHeader(request);
     answer.header.result = result;
-    if (message && !answer.SerializeTo(*message, client.key)) {
+    if (message && !answer.SerializeTo(*message, key)) {
         answer.header.result = kResultFailed;
         message = nullptr;
     }
-    const int code = unit_->Answer(client.destination, answer);
+    const int code = unit_->Answer(destination, answer);
     transcript_.Record(Direction::Out, answer.header, message,
                        code == Common::IPC_OK ? "" : "not delivered (error " + std::to_string(code) + ")");
 }
 
-bool CEngineServer::RefuseThisRegistration()
+void CEngineServer::Refuse(std::uint32_t destination, const std::string& key, const CMsgPack& request,
+                           const std::string& why)
 {
-    std::error_code error;
-    return !options_.refuseRegister.empty() && std::filesystem::remove(options_.refuseRegister, error);
+    log_.Write("registration refused: " + why);
+    Answer(destination, key, request, kResultRefused, nullptr);
+    unit_->RemoveDestination(destination);
 }
 
 void CEngineServer::OnRegister(CMsgPack& packet)
@@ -195,28 +206,34 @@ void CEngineServer::OnRegister(CMsgPack& packet)
         log_.Write("cannot open the queue " + request.msg_name() + " of a registering host");
         return;
     }
-    const Client client {destination, request.private_key()};
-    if (RefuseThisRegistration()) {
-        log_.Write("registration refused on purpose (MORVANE_REFUSE_REGISTER)");
-        Answer(client, packet, kResultRefused, nullptr);
-        unit_->RemoveDestination(destination);
+    const std::string& key = request.private_key();
+    if (gate_ && gate_()) {
+        Refuse(destination, key, packet, "on purpose");
         return;
     }
+    // The host's source id is its destination id, so that the type-2 packet the transport
+    // makes up when the host's process ends names the same host as a real unregistration.
+    const auto processId = static_cast<int>(request.process_id());
+    auto session = std::make_shared<CHostSession>(CHostSession::Address {destination, key, processId}, *unit_,
+                                                  transcript_, log_, *store_, desktopShare_.get(), windows_);
+    bool accepted = false;
     {
-        std::lock_guard lock(clientsMutex_);
-        clients_[destination] = client;
+        std::lock_guard lock(hostsMutex_);
+        if (!lastHostGone_)
+            accepted = hosts_.emplace(destination, session).second;
     }
-    // The client's source id is its destination id, so that the type-2 packet the transport
-    // makes up when the host's process ends names the same client as a real unregistration.
+    if (!accepted) {
+        session.reset();
+        Refuse(destination, key, packet, "the engine is ending, its last host has gone");
+        return;
+    }
     VornProto::_Register_A registered;
     registered.set_source_id(destination);
     registered.set_process_id(static_cast<std::uint32_t>(plat::Process::CurrentId()));
-    Answer(client, packet, kResultOk, &registered);
-    host_->SetHost(destination, client.key);
-    if (request.process_id() != 0)
-        unit_->WatchProcess(destination, static_cast<int>(request.process_id()));
-    log_.Write("host process " + std::to_string(request.process_id()) + " registered as source " +
-               std::to_string(destination));
+    Answer(destination, key, packet, kResultOk, &registered);
+    if (processId != 0)
+        unit_->WatchProcess(destination, processId);
+    log_.Write("host process " + std::to_string(processId) + " registered as source " + std::to_string(destination));
 }
 
 void CEngineServer::OnUnregister(const CMsgPack& packet)
@@ -226,79 +243,97 @@ void CEngineServer::OnUnregister(const CMsgPack& packet)
         return;
     const std::uint32_t source = packet.header.source_id;
     transcript_.Record(Direction::In, packet.header, nullptr);
+    Session session;
     {
-        std::lock_guard lock(clientsMutex_);
-        if (clients_.erase(source) == 0)
-            return;
+        std::lock_guard lock(hostsMutex_);
+        if (auto found = hosts_.find(source); found != hosts_.end()) {
+            session = std::move(found->second);
+            hosts_.erase(found);
+        }
     }
-    host_->DropHost(source);
+    if (!session)
+        return;
+    // Requests still waiting for the host give up now, so its runs end without delay.
+    unit_->RemoveDestination(source);
+    session.reset();
     if (windows_)
         windows_->CloseHost(source);
-    unit_->RemoveDestination(source);
-    log_.Write("source " + std::to_string(source) + " left");
+    log_.Write("source " + std::to_string(source) + " left; its macros are stopped");
+    hostsChanged_.notify_all();
 }
 
-std::uint8_t CEngineServer::OnRunMacro(const VornProto::_RunMacro_R& request, AnswerSlot&)
+std::uint8_t CEngineServer::OnRunMacro(CHostSession& host, const VornProto::_RunMacro_R& request, AnswerSlot&)
 {
-    return table_->Run(request.macro_id());
+    return host.Macros().Run(request.macro_id());
 }
 
-std::uint8_t CEngineServer::OnAddMacro(const VornProto::_AddMacro_R& request, AnswerSlot& answer)
+std::uint8_t CEngineServer::OnAddMacro(CHostSession& host, const VornProto::_AddMacro_R& request,
+                                       AnswerSlot& answer)
 {
     const VornProto::_MacroRunData& data = request.macro_run_data();
     if (data.macro_data_type() != VornProto::MDT_FILE_CODE && data.macro_data_type() != VornProto::MDT_FILE_TEXT) {
         log_.Write("macro data type " + std::to_string(data.macro_data_type()) + " is not served");
         return kResultUnsupported;
     }
-    auto info = table_->Add(data.file_name(), data.macro_data_type() == VornProto::MDT_FILE_CODE);
+    auto info = host.Macros().Add(data.file_name(), data.macro_data_type() == VornProto::MDT_FILE_CODE);
     if (!info) {
         log_.Write("macro " + data.file_name() + " refused: " + info.Error());
         return kResultBadMacro;
     }
     auto added = std::make_unique<VornProto::_AddMacro_A>();
     *added->mutable_macro_info() = *info;
-    log_.Write("macro " + info->macro_id() + " (" + info->macro_name() + ") added from " + data.file_name());
+    log_.Write("macro " + info->macro_id() + " (" + info->macro_name() + ") added from " + data.file_name() +
+               " for source " + std::to_string(host.GetAddress().destination));
     answer = std::move(added);
     return kResultOk;
 }
 
-std::uint8_t CEngineServer::OnStopMacro(const VornProto::_StopMacro_R& request, AnswerSlot&)
+std::uint8_t CEngineServer::OnStopMacro(CHostSession& host, const VornProto::_StopMacro_R& request, AnswerSlot&)
 {
-    return table_->Stop(request.macro_id(), request.thread_id());
+    return host.Macros().Stop(request.macro_id(), request.thread_id());
 }
 
-std::uint8_t CEngineServer::OnEnableHotkey(const VornProto::_EnableHotkey_R& request, AnswerSlot&)
+std::uint8_t CEngineServer::OnEnableHotkey(CHostSession& host, const VornProto::_EnableHotkey_R& request,
+                                           AnswerSlot&)
 {
     if (request.hotkey_type() < 0 || request.hotkey_type() > 4)
         return kResultBadRequest;
-    table_->EnableHotkeys(request.hotkey_type(), Hotkey::FromPacked(request.stop_all_hotkey()));
+    host.Macros().EnableHotkeys(request.hotkey_type(), Hotkey::FromPacked(request.stop_all_hotkey()));
     return kResultOk;
 }
 
-std::uint8_t CEngineServer::OnStopAllMacro(const VornProto::_StopAllMacro_R&, AnswerSlot&)
+std::uint8_t CEngineServer::OnStopAllMacro(CHostSession& host, const VornProto::_StopAllMacro_R&, AnswerSlot&)
 {
-    table_->StopAll();
+    host.Macros().StopAll();
     return kResultOk;
 }
 
-std::uint8_t CEngineServer::OnSaveOrRestore(const VornProto::_SaveOrRestroeVornUIAttr_R& request, AnswerSlot&)
+std::uint8_t CEngineServer::OnShowSetupWindow(CHostSession& host, const VornProto::_ShowSetupWindow_R& request,
+                                              AnswerSlot&)
 {
-    return table_->SaveOrRestoreVars(request.macro_id(), request.is_save());
+    return host.Macros().ShowSetupWindow(host.GetAddress().destination, request);
 }
 
-std::uint8_t CEngineServer::OnSetMacro(const VornProto::_SetMacro_R& request, AnswerSlot&)
+std::uint8_t CEngineServer::OnSaveOrRestore(CHostSession& host,
+                                            const VornProto::_SaveOrRestroeVornUIAttr_R& request, AnswerSlot&)
 {
-    return table_->SetMacro(request.macro_info());
+    return host.Macros().SaveOrRestoreVars(request.macro_id(), request.is_save());
 }
 
-std::uint8_t CEngineServer::OnFlipMacroState(const VornProto::_FlipMacroState_R& request, AnswerSlot&)
+std::uint8_t CEngineServer::OnSetMacro(CHostSession& host, const VornProto::_SetMacro_R& request, AnswerSlot&)
 {
-    return table_->Flip(request.macro_id());
+    return host.Macros().SetMacro(request.macro_info());
 }
 
-std::uint8_t CEngineServer::OnSetBeep(const VornProto::_SetBeep_R& request, AnswerSlot&)
+std::uint8_t CEngineServer::OnFlipMacroState(CHostSession& host, const VornProto::_FlipMacroState_R& request,
+                                             AnswerSlot&)
 {
-    actions_->SetBeep(request.is_eable());
+    return host.Macros().Flip(request.macro_id());
+}
+
+std::uint8_t CEngineServer::OnSetBeep(CHostSession& host, const VornProto::_SetBeep_R& request, AnswerSlot&)
+{
+    host.Actions().SetBeep(request.is_eable());
     return kResultOk;
 }
 

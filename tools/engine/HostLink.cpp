@@ -10,8 +10,14 @@ namespace Morvane {
 
 using Direction = CTranscript::Direction;
 
-CHostLink::CHostLink(Common::CMessageUnit& unit, CTranscript& transcript, CEngineLog& log)
-    : unit_(unit), transcript_(transcript), log_(log), sender_([this] { SenderMain(); })
+CHostLink::CHostLink(Common::CMessageUnit& unit, CTranscript& transcript, CEngineLog& log, std::uint32_t destination,
+                     std::string sessionKey)
+    : unit_(unit),
+      transcript_(transcript),
+      log_(log),
+      destination_(destination),
+      key_(std::move(sessionKey)),
+      sender_([this] { SenderMain(); })
 {
 }
 
@@ -32,32 +38,18 @@ void CHostLink::Stop()
         sender_.join();
 }
 
-void CHostLink::SetHost(std::uint32_t destination, const std::string& sessionKey)
+bool CHostLink::Stopping() const
 {
     std::lock_guard lock(mutex_);
-    host_ = {destination, sessionKey};
+    return stopping_;
 }
 
-void CHostLink::DropHost(std::uint32_t destination)
-{
-    std::lock_guard lock(mutex_);
-    if (host_.destination == destination)
-        host_ = {};
-}
-
-CHostLink::Host CHostLink::CurrentHost() const
-{
-    std::lock_guard lock(mutex_);
-    return host_;
-}
-
-int CHostLink::Request(const Host& host, std::uint8_t type, const google::protobuf::Message& message,
-                       Common::CMsgPack& answer)
+int CHostLink::Request(std::uint8_t type, const google::protobuf::Message& message, Common::CMsgPack& answer)
 {
     Common::CMsgPack request(type);
-    if (!request.SerializeTo(message, host.key))
+    if (!request.SerializeTo(message, key_))
         return Common::IPC_ERR_SEND;
-    const int code = unit_.Request(host.destination, request, answer, VornProto::kRequestTimeoutMs);
+    const int code = unit_.Request(destination_, request, answer, VornProto::kRequestTimeoutMs);
     // The header as it went out: Request stamps the flags, source id and packet id.
     transcript_.Record(Direction::Out, request.header, &message);
     return code;
@@ -65,21 +57,21 @@ int CHostLink::Request(const Host& host, std::uint8_t type, const google::protob
 
 bool CHostLink::ConfirmStart(const std::string& macroId)
 {
-    const Host host = CurrentHost();
-    if (host.destination == 0) {
-        log_.Write("no host to confirm the start of " + macroId);
+    if (Stopping()) {
+        log_.Write("source " + std::to_string(destination_) + " has left; its run of " + macroId + " does not start");
         return false;
     }
     VornProto::_BeginConfirm_R request;
     request.set_macro_id(macroId);
     Common::CMsgPack answer;
-    const int code = Request(host, VornProto::MT_BEGIN_CONFIRM, request, answer);
+    const int code = Request(VornProto::MT_BEGIN_CONFIRM, request, answer);
     if (code != Common::IPC_OK) {
-        log_.Write("the host did not confirm the start of " + macroId + " (error " + std::to_string(code) + ")");
+        log_.Write("source " + std::to_string(destination_) + " did not confirm the start of " + macroId + " (error " +
+                   std::to_string(code) + ")");
         return false;
     }
     VornProto::_BeginConfirm_A confirm;
-    const bool parsed = answer.header.result == 0 && answer.ParseFrom(confirm, host.key);
+    const bool parsed = answer.header.result == 0 && answer.ParseFrom(confirm, key_);
     transcript_.Record(Direction::In, answer.header, parsed ? &confirm : nullptr,
                        parsed ? "" : "the answer does not decipher or parse");
     return parsed && confirm.confirm_result();
@@ -105,10 +97,10 @@ void CHostLink::Queue(std::uint8_t type, std::shared_ptr<google::protobuf::Messa
 {
     {
         std::lock_guard lock(mutex_);
-        if (stopping_ || host_.destination == 0)
+        if (stopping_)
             return;
         if (queue_.size() == kMaxQueued) {
-            log_.Write("the host is not taking notices; one is dropped");
+            log_.Write("source " + std::to_string(destination_) + " is not taking notices; one is dropped");
             return;
         }
         queue_.push_back({type, std::move(message)});
@@ -128,11 +120,8 @@ void CHostLink::SenderMain()
             next = std::move(queue_.front());
             queue_.pop_front();
         }
-        const Host host = CurrentHost();
-        if (host.destination == 0)
-            continue;
         Common::CMsgPack answer;
-        if (Request(host, next.type, *next.message, answer) == Common::IPC_OK)
+        if (Request(next.type, *next.message, answer) == Common::IPC_OK)
             transcript_.Record(Direction::In, answer.header, nullptr);
     }
 }

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -81,6 +82,13 @@ VornProto::_MacroInfo MakeInfo(const std::string& id, const CMacroScript& script
     info.set_vornui_height(header.height);
     info.set_runner_version(kEngineVersion);
     return info;
+}
+
+// Run numbers are unique in the engine, not per host, so that log lines tell runs apart.
+std::uint32_t NextRunId()
+{
+    static std::atomic<std::uint32_t> next {1};
+    return next++;
 }
 
 Hotkey BeginOf(const VornProto::_MacroInfo& info)
@@ -192,7 +200,7 @@ std::uint8_t CMacroTable::Run(const std::string& id)
         return kResultBusy;
     // The old run is over; its thread is joined when `finished` goes, after the lock.
     finished = std::move(entry->run);
-    const std::uint32_t runId = entry->runId = nextRunId_++;
+    const std::uint32_t runId = entry->runId = NextRunId();
     CMacroRun::Events events;
     events.confirm = [this, id] { return host_.ConfirmStart(id); };
     events.status = [this, id, runId](MacroStatus status) { host_.NoticeStatus(id, status, runId); };
@@ -239,8 +247,8 @@ void CMacroTable::SetValue(const std::string& id, const std::string& name, const
     if (!entry)
         return;
     entry->values[name] = value;
-    if (windows_)
-        windows_->ShowValues(id, entry->values);
+    if (windows_ && entry->setupWindow)
+        windows_->ShowValues(entry->setupHost, id, entry->values);
 }
 
 std::optional<VarValues> CMacroTable::Values(const std::string& id) const
@@ -258,8 +266,8 @@ std::uint8_t CMacroTable::SaveOrRestoreVars(const std::string& id, bool save)
         return kResultUnknownMacro;
     if (!save) {
         entry->values = store_.Load(id, entry->script->header.vars);
-        if (windows_)
-            windows_->ShowValues(id, entry->values);
+        if (windows_ && entry->setupWindow)
+            windows_->ShowValues(entry->setupHost, id, entry->values);
         return kResultOk;
     }
     if (!store_.Save(id, entry->values)) {

@@ -78,7 +78,6 @@ private:
 
     mutable std::mutex mutex_;
     std::vector<Entry> macros_;
-    std::uint32_t nextRunId_ = 1;
     bool hotkeysEnabled_ = false;
     int hotkeyMode_ = 4;
     Hotkey stopAll_;

@@ -30,8 +30,8 @@ public:
     virtual ~ISetupWindows() = default;
     // One window per host and macro: a page shown again replaces the earlier window.
     virtual void Show(SetupPage page) = 0;
-    // The macro's variables changed outside the window (restored, or set by a run).
-    virtual void ShowValues(const std::string& macroId, const VarValues& values) = 0;
+    // The variables of the host's macro changed outside the window (restored, or set by a run).
+    virtual void ShowValues(std::uint32_t host, const std::string& macroId, const VarValues& values) = 0;
     // The host left: its windows go.
     virtual void CloseHost(std::uint32_t host) = 0;
 };

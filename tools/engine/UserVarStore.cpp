@@ -24,6 +24,7 @@ bool CUserVarStore::Save(const std::string& macroId, const VarValues& values) co
     const std::size_t slash = path_.rfind('/');
     if (slash != std::string::npos && !plat::CreateFolders(path_.substr(0, slash + 1)))
         return false;
+    std::lock_guard lock(saving_);
     const plat::Profile profile(path_);
     bool saved = true;
     for (const auto& [name, value] : values)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <string>
 
 #include "MacroScript.h"
@@ -16,11 +17,13 @@ public:
 
     // The declared defaults with the saved values laid over them.
     VarValues Load(const std::string& macroId, const std::vector<UserVar>& declared) const;
-    // False when the file cannot be written or a value cannot be kept in it.
+    // False when the file cannot be written or a value cannot be kept in it. Saves of
+    // several hosts at once follow one another, so that none is lost.
     bool Save(const std::string& macroId, const VarValues& values) const;
 
 private:
     std::string path_;
+    mutable std::mutex saving_;
 };
 
 }  // namespace Morvane

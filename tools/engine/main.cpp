@@ -1,6 +1,6 @@
-// Morvane.exe, the reference runner engine: started by the host with
-// "--host_id 9 --verify_key KEY --product PATH", it serves the host's requests until the
-// host's verify-key lock is gone.
+// Morvane.exe, the reference runner engine: started by a host with
+// "--host_id 9 --verify_key KEY --product PATH", it serves every host of the user that
+// registers, until that host's verify-key lock is gone and no registered host is left.
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -16,6 +16,9 @@
 #include "plat/sys/Folders.h"
 #include "plat/sys/NamedEvent.h"
 #include "plat/sys/NamedLock.h"
+#ifdef MORVANE_TEST_HOOKS
+#include "EngineTestHooks.h"
+#endif
 
 namespace {
 
@@ -71,6 +74,9 @@ int main(int argc, char** argv)
         windows.emplace(*gui, log);
     }
     Morvane::CEngineServer server(*options, log, transcript, desktop.get(), windows ? &*windows : nullptr);
+#ifdef MORVANE_TEST_HOOKS
+    Morvane::InstallTestHooks(server, log);
+#endif
     if (auto started = server.Start(); !started) {
         log.Write("the engine cannot start: " + started.Error());
         return kExitStartFailed;
@@ -86,17 +92,23 @@ int main(int argc, char** argv)
     }
     log.Write("ready");
 
+    // The engine ends once the host that started it has gone and no other host is left.
+    const auto waitForTheEnd = [&] {
+        WaitForHostToLeave(*verify, options->verifyKey, log);
+        log.Write("the launching host's verify-key lock is gone");
+        server.WaitUntilNoHostIsLeft();
+        log.Write("no host is left; the engine ends");
+    };
     if (gui) {
         std::thread waiter([&] {
-            WaitForHostToLeave(*verify, options->verifyKey, log);
+            waitForTheEnd();
             gui->Quit();
         });
         gui->Run();
         waiter.join();
     } else {
-        WaitForHostToLeave(*verify, options->verifyKey, log);
+        waitForTheEnd();
     }
-    log.Write("the host's verify-key lock is gone; the engine ends");
     server.Shutdown();
     return kExitDone;
 }

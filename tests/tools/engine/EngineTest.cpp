@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "../../ipc/IpcTestSupport.h"
 #include "EngineCodes.h"
@@ -241,21 +242,33 @@ TEST_F(EngineTest, TranscriptHasALinePerMessageWithoutTheSessionKey)
     EXPECT_GE(lines, 12u);
 }
 
-TEST_F(EngineTest, EngineEndsWhenTheHostsVerifyKeyLockIsGone)
+TEST_F(EngineTest, TheEngineEndsOnlyWhenNoHostIsLeft)
 {
     ASSERT_TRUE(ipctest::SharedObjectExists(engine_.AddressBlockName()));
+    AddText("loop.txt", "@id loop\nrepeat\n  delay 10\nend\n");
     engine_.ReleaseVerifyKey();
+    // The launching host has gone, but a registered one is left, and one that comes later
+    // keeps the engine too.
+    RawHost later;
+    ASSERT_EQ(later.Register(engine_.HostId()), 0);
+    host_.Unregister();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(engine_.Process().Wait(0ms));
+    _EnableHotkey_R hotkeys;
+    hotkeys.set_hotkey_type(4);
+    EXPECT_EQ(later.Request(MT_ENABLE_HOTKEY, hotkeys), 0);
+
+    later.Unregister();
+    // Whoever looks for the engine from now on finds none.
+    EXPECT_TRUE(WaitUntil([&] { return !ipctest::SharedObjectExists(engine_.AddressBlockName()); }, 1s));
     EXPECT_EQ(engine_.Process().Wait(10s), std::optional<int>(0));
-    EXPECT_FALSE(ipctest::SharedObjectExists(engine_.AddressBlockName()));
-    // The host's requests fail once the engine's queue is gone.
-    EXPECT_NE(host_.Request(MT_RUN_MACRO, RunRequest("x")), 0);
 }
 
-TEST(EngineStartTest, RefusesOneRegistrationWhenToldTo)
+TEST(EngineStartTest, TheTestBuildRefusesOneRegistrationWhenToldTo)
 {
     test::ScratchFolder marker;
     const std::string flag = marker.Write("refuse", "");
-    EngineUnderTest engine({"MORVANE_REFUSE_REGISTER=" + flag});
+    EngineUnderTest engine({"MORVANE_REFUSE_REGISTER=" + flag}, EngineUnderTest::Build::TestHooks);
     ASSERT_TRUE(engine.Start());
     RawHost first;
     EXPECT_EQ(first.Register(engine.HostId()), Morvane::kResultRefused);
@@ -263,6 +276,17 @@ TEST(EngineStartTest, RefusesOneRegistrationWhenToldTo)
     RawHost second;
     EXPECT_EQ(second.Register(engine.HostId()), 0);
     EXPECT_EQ(second.EngineProcessId(), engine.Process().Id());
+}
+
+TEST(EngineStartTest, TheShippedEngineHasNoSwitchToRefuseRegistrations)
+{
+    test::ScratchFolder marker;
+    const std::string flag = marker.Write("refuse", "");
+    EngineUnderTest engine({"MORVANE_REFUSE_REGISTER=" + flag});
+    ASSERT_TRUE(engine.Start());
+    RawHost host;
+    EXPECT_EQ(host.Register(engine.HostId()), 0);
+    EXPECT_TRUE(fs::exists(flag));
 }
 
 TEST(EngineStartTest, TheQueueOfAKilledEngineGoesWithItsAddressBlock)

@@ -1,6 +1,7 @@
 #include "EngineTestSupport.h"
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <unistd.h>
 
@@ -15,8 +16,9 @@ namespace enginetest {
 
 namespace fs = std::filesystem;
 
-EngineUnderTest::EngineUnderTest(const std::vector<std::string>& environment)
-    : hostId_(0x7D000000u + static_cast<std::uint32_t>(::getpid()) % 0x1000000u)
+EngineUnderTest::EngineUnderTest(const std::vector<std::string>& environment, Build build)
+    : hostId_(0x7D000000u + static_cast<std::uint32_t>(::getpid()) % 0x1000000u),
+      program_(std::string(TALVEN_BINARY_DIR) + (build == Build::Shipped ? "/bin/" : "/tests/bin/") + "Morvane.exe")
 {
     for (const char* folder : {"temp", "data", "runtime"})
         fs::permissions(scratch_.Folder(folder), fs::perms::owner_all);
@@ -67,7 +69,7 @@ bool EngineUnderTest::Start()
     if (!verify_)
         return false;
     auto ready = plat::NamedEvent::OpenOrCreate("Global\\Event_" + InstanceName());
-    auto process = plat::Process::Spawn(std::string(TALVEN_BINARY_DIR) + "/bin/Morvane.exe",
+    auto process = plat::Process::Spawn(program_,
                                         {"--host_id", std::to_string(hostId_), "--verify_key", verifyKey_,
                                          "--product", "/nonexistent/talven"});
     if (!ready || !process)
@@ -80,6 +82,18 @@ bool EngineUnderTest::Start()
     if (Common::ReadServerAddress(hostId_, block) && address.Parse(block))
         engineQueue_ = address.queueName;
     return true;
+}
+
+long EngineUnderTest::ProcessStatus(const std::string& field) const
+{
+    if (!process_)
+        return 0;
+    std::ifstream status("/proc/" + std::to_string(process_->Id()) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(field + ":"))
+            return std::stol(line.substr(field.size() + 1));
+    }
+    return 0;
 }
 
 std::string EngineUnderTest::LogText() const
@@ -181,6 +195,15 @@ int RawHost::Register(std::uint32_t hostId)
     return 0;
 }
 
+int RawHost::Unregister()
+{
+    Common::CMsgPack goodbye(VornProto::MT_UNREGISTER);
+    const int code = unit_->SendServer(goodbye);
+    unit_->SetSourceId(0);
+    unit_->DisconnectServer();
+    return code;
+}
+
 int RawHost::Request(std::uint8_t type, const google::protobuf::Message& message, Common::CMsgPack* answer)
 {
     Common::CMsgPack packet(type), received;
@@ -203,12 +226,6 @@ int RawHost::Post(std::uint8_t type, const google::protobuf::Message& message)
     Common::CMsgPack packet(type);
     if (!packet.SerializeTo(message, key_))
         return Common::IPC_ERR_SEND;
-    return unit_->SendServer(packet);
-}
-
-int RawHost::Unregister()
-{
-    Common::CMsgPack packet(VornProto::MT_UNREGISTER);
     return unit_->SendServer(packet);
 }
 
@@ -246,6 +263,50 @@ std::vector<std::string> RawHost::Tips()
 {
     std::lock_guard lock(mutex_);
     return tips_;
+}
+
+ChildHost::ChildHost(const std::string& mode, std::uint32_t hostId, const std::string& folder,
+                     const std::string& macroFile)
+    : record_(folder + "host-" + mode + "-" + Common::RandomString(8) + ".txt")
+{
+    std::vector<std::string> arguments = {mode, std::to_string(hostId), record_};
+    if (!macroFile.empty())
+        arguments.push_back(macroFile);
+    if (auto process = plat::Process::Spawn(std::string(TALVEN_BINARY_DIR) + "/tests/bin/EngineTestHost", arguments))
+        process_.emplace(std::move(*process));
+}
+
+ChildHost::~ChildHost()
+{
+    Kill();
+}
+
+std::vector<std::string> ChildHost::Answered() const
+{
+    std::vector<std::string> lines;
+    std::ifstream record(record_);
+    for (std::string line; std::getline(record, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::optional<int> ChildHost::Leave(std::chrono::milliseconds limit)
+{
+    std::ofstream(record_ + ".leave").close();
+    return Wait(limit);
+}
+
+std::optional<int> ChildHost::Wait(std::chrono::milliseconds limit)
+{
+    return process_ ? process_->Wait(limit) : std::nullopt;
+}
+
+void ChildHost::Kill()
+{
+    if (process_ && !process_->Wait(0ms)) {
+        process_->Terminate();
+        process_->Wait(5s);
+    }
 }
 
 }  // namespace enginetest

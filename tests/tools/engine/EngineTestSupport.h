@@ -28,8 +28,11 @@ using namespace std::chrono_literals;
 // engine leaves behind in /dev/shm is removed at the end.
 class EngineUnderTest {
 public:
+    // The shipped engine, or its test build with the switches of EngineTestHooks.h.
+    enum class Build { Shipped, TestHooks };
+
     // `environment`: extra NAME=VALUE settings for the engine (and this process).
-    explicit EngineUnderTest(const std::vector<std::string>& environment = {});
+    explicit EngineUnderTest(const std::vector<std::string>& environment = {}, Build build = Build::Shipped);
     ~EngineUnderTest();
 
     // Starts the engine and waits for its ready event; false after 20 s.
@@ -37,6 +40,10 @@ public:
     plat::Process& Process() { return *process_; }
     // Lets go of the verify-key lock, as a host that ends does.
     void ReleaseVerifyKey() { verify_->Release(); }
+
+    // A number from the engine's /proc status ("Threads", "VmRSS" in KiB...); 0 once the
+    // engine has ended.
+    long ProcessStatus(const std::string& field) const;
 
     std::uint32_t HostId() const { return hostId_; }
     const test::ScratchFolder& Scratch() const { return scratch_; }
@@ -50,6 +57,7 @@ public:
 private:
     test::ScratchFolder scratch_;
     std::uint32_t hostId_;
+    std::string program_;
     test::ScopedEnvironment environment_;
     std::string verifyKey_;
     std::optional<plat::NamedLock> verify_;
@@ -72,12 +80,13 @@ public:
 
     // The register result byte (0 on success), or a transport code.
     int Register(std::uint32_t hostId);
+    // Posts the unregistration (type 2) and forgets the engine, as a host that leaves does;
+    // the transport's code of the post.
+    int Unregister();
     // The answer's result byte, or the transport's code when sending or waiting failed.
     int Request(std::uint8_t type, const google::protobuf::Message& message, Common::CMsgPack* answer = nullptr);
     int RequestEmpty(std::uint8_t type);
     int Post(std::uint8_t type, const google::protobuf::Message& message);
-    // Posts the empty type-2 packet a host leaves with.
-    int Unregister();
     int AddMacro(const std::string& path, VornProto::_MacroDataType type, VornProto::_MacroInfo* info = nullptr);
 
     void SetConfirm(bool confirm) { confirm_ = confirm; }
@@ -104,6 +113,27 @@ private:
     std::vector<Notice> notices_;
     std::vector<std::string> confirmations_;
     std::vector<std::string> tips_;
+};
+
+// A host in a process of its own (EngineTestHost), which registers with the engine of
+// `hostId` and, given a macro, adds and runs it; see EngineTestHost.cpp for the modes.
+class ChildHost {
+public:
+    ChildHost(const std::string& mode, std::uint32_t hostId, const std::string& folder,
+              const std::string& macroFile = {});
+    ~ChildHost();
+
+    int Pid() const { return process_ ? process_->Id() : -1; }
+    // What the host has answered so far: "15 <macro>", "16 <macro> <status> <run>", "17 <tip>".
+    std::vector<std::string> Answered() const;
+    // Makes the host unregister and end; its exit status.
+    std::optional<int> Leave(std::chrono::milliseconds limit = 10s);
+    std::optional<int> Wait(std::chrono::milliseconds limit = 10s);
+    void Kill();
+
+private:
+    std::string record_;
+    std::optional<plat::Process> process_;
 };
 
 inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s)

@@ -40,6 +40,10 @@ TEST(EngineX11Test, HotkeysStartAndStopAMacroThatTypesOnTheDisplay)
     ASSERT_EQ(host.Request(MT_ENABLE_HOTKEY, hotkeys), 0);
     const std::string path = engine.Scratch().Write("typist.txt", "@id typist\n@begin Ctrl+F9\nkeydown Shift\ndelay 86400000\n");
     ASSERT_EQ(host.AddMacro(path, MDT_FILE_TEXT), 0);
+    // A host that registers later hears nothing of the runs the hotkey starts: they are the
+    // first host's, which added the macro.
+    RawHost later;
+    ASSERT_EQ(later.Register(engine.HostId()), 0);
 
     Display* x = display.Get();
     const auto press = [x](std::initializer_list<KeySym> symbols) {
@@ -65,6 +69,8 @@ TEST(EngineX11Test, HotkeysStartAndStopAMacroThatTypesOnTheDisplay)
     const auto notices = host.WaitForNotices(2);
     ASSERT_EQ(notices.size(), 2u) << engine.LogText();
     EXPECT_EQ(notices[1].status, 4);
+    EXPECT_TRUE(later.Confirmations().empty());
+    EXPECT_TRUE(later.WaitForNotices(1, 0ms).empty());
 }
 
 }  // namespace

@@ -278,8 +278,9 @@ TEST_F(SetupWindowTest, VariablesFillThePageFollowItsSizeAndAreEditedInPlace)
     EXPECT_TRUE(WaitUntil([&] { return Differs(saved, Shot(page), valueBox(0)); }));
     test::SaveShot(Shot(page), "engine-settings-restored.png");
 
-    // An engine that ends with its window open ends cleanly, and its window goes.
+    // The last host leaves with its window open: the window goes, and the engine ends cleanly.
     engine_->ReleaseVerifyKey();
+    ASSERT_EQ(host_->Unregister(), 0);
     EXPECT_EQ(engine_->Process().Wait(10s), std::optional<int>(0)) << engine_->LogText();
     EXPECT_TRUE(WaitUntil([&] { return Children(page).empty(); }));
 }

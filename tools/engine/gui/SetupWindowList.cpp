@@ -39,7 +39,7 @@ void CSetupWindowList::Show(SetupPage page)
     loop_.Post([this, page = std::move(page)]() mutable { Open(std::move(page)); });
 }
 
-void CSetupWindowList::ShowValues(const std::string& macroId, const VarValues& values)
+void CSetupWindowList::ShowValues(std::uint32_t host, const std::string& macroId, const VarValues& values)
 {
     {
         std::lock_guard lock(valuesMutex_);
@@ -47,7 +47,7 @@ void CSetupWindowList::ShowValues(const std::string& macroId, const VarValues& v
         if (!shown_)
             return;
         const bool posted = !pendingValues_.empty();
-        pendingValues_[macroId] = values;
+        pendingValues_[{host, macroId}] = values;
         if (posted)
             return;
     }
@@ -122,13 +122,13 @@ void CSetupWindowList::UnwatchIfUnused(std::uint32_t page)
 
 void CSetupWindowList::ApplyValues()
 {
-    std::map<std::string, VarValues> values;
+    std::map<std::pair<std::uint32_t, std::string>, VarValues> values;
     {
         std::lock_guard lock(valuesMutex_);
         values.swap(pendingValues_);
     }
     for (const auto& window : windows_) {
-        if (const auto found = values.find(window->MacroId()); found != values.end())
+        if (const auto found = values.find({window->Host(), window->MacroId()}); found != values.end())
             window->ShowValues(found->second);
     }
 }

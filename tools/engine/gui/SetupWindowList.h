@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SetupWindows.h"
@@ -30,7 +31,7 @@ public:
     ~CSetupWindowList() override;
 
     void Show(SetupPage page) override;
-    void ShowValues(const std::string& macroId, const VarValues& values) override;
+    void ShowValues(std::uint32_t host, const std::string& macroId, const VarValues& values) override;
     void CloseHost(std::uint32_t host) override;
 
 private:
@@ -48,11 +49,11 @@ private:
     std::unique_ptr<CPageWatch> watch_;  // made with the first window, when Qt is up
     std::vector<std::unique_ptr<CSetupWindow>> windows_;
 
-    // Values that came while the loop was busy: only the latest per macro is shown, so a
-    // run that sets a variable in a tight loop does not flood the loop.
+    // Values that came while the loop was busy: only the latest per host and macro is
+    // shown, so a run that sets a variable in a tight loop does not flood the loop.
     std::mutex valuesMutex_;
     bool shown_ = false;  // a window was asked for, so Qt runs
-    std::map<std::string, VarValues> pendingValues_;
+    std::map<std::pair<std::uint32_t, std::string>, VarValues> pendingValues_;
 };
 
 }  // namespace Morvane
