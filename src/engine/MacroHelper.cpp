@@ -5,6 +5,7 @@
 #include <limits>
 #include <thread>
 
+#include "engine/RunnerLauncher.h"
 #include "ipc/IpcCodes.h"
 #include "plat/sys/Resources.h"
 
@@ -14,6 +15,9 @@ using namespace VornProto;
 
 CMacroHelper& CMacroHelper::GetInstance()
 {
+    // The launcher holds the verify-key lock. Made first, it is destroyed after the helper
+    // at exit, so the engine hears the unregistration before it sees the lock go.
+    CRunnerLauncher::Instance();
     static CMacroHelper instance;
     return instance;
 }
@@ -35,6 +39,9 @@ CMacroHelper::CMacroHelper(std::uint32_t hostId) : client_(hostId)
 
 CMacroHelper::~CMacroHelper()
 {
+    // The engine may end once we have gone: nobody is told of it any more, least of all a
+    // window that static destruction may already have taken.
+    SetEngineEndedCallback(nullptr);
     if (started_)
         client_.Unregister();
     macros_.clear();

@@ -40,7 +40,8 @@ public:
     static CMacroHelper& GetInstance();
 
     explicit CMacroHelper(std::uint32_t hostId = CVornClientBLL::kHostId);
-    // Unregisters when started; the engine process itself is left running.
+    // Forgets the engine-ended callback, then unregisters when started; the engine process
+    // itself is left running (it ends by itself once no host is left).
     ~CMacroHelper();
     CMacroHelper(const CMacroHelper&) = delete;
     CMacroHelper& operator=(const CMacroHelper&) = delete;
@@ -48,8 +49,8 @@ public:
     void SetRunner(RunnerSteps steps) { runner_ = std::move(steps); }
     // Called once per macro run request, before it is sent (usage statistics).
     void SetMacroRunReport(std::function<void()> report) { macroRunReport_ = std::move(report); }
-    // Told, on a transport thread, when the engine's process has ended. The main window
-    // turns it into its engine-ended message.
+    // Told, on a transport thread, when the engine's process has ended while the helper is
+    // registered. The main window turns it into its engine-ended message.
     void SetEngineEndedCallback(std::function<void()> callback);
 
     bool Start(int hotkeyMode, std::uint32_t stopAllHotkey);

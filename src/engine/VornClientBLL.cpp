@@ -29,6 +29,7 @@ CVornClientBLL::CVornClientBLL(std::uint32_t hostId) : hostId_(hostId) {}
 
 CVornClientBLL::~CVornClientBLL()
 {
+    SetErrorCallback(nullptr);
     if (registered_)
         Unregister();
     // The receiving threads call back into this object: they stop with the unit.
@@ -37,6 +38,10 @@ CVornClientBLL::~CVornClientBLL()
 
 bool CVornClientBLL::Init()
 {
+    // A registration left behind with its queue would keep the engine serving a host that
+    // can no longer hear it.
+    if (registered_)
+        Unregister();
     unit_.reset();
     auto created = Common::CMessageUnit::Create<Common::CMessageUnitClient>();
     if (!created) {

@@ -26,12 +26,14 @@ public:
     // `hostId` names the engine's address block; tests give their own so that they never
     // meet a real engine.
     explicit CVornClientBLL(std::uint32_t hostId = kHostId);
-    // Unregisters when still registered, then releases the message unit.
+    // Stops telling the error callback, unregisters when still registered, then releases the
+    // message unit.
     ~CVornClientBLL();
     CVornClientBLL(const CVornClientBLL&) = delete;
     CVornClientBLL& operator=(const CVornClientBLL&) = delete;
 
-    // A new message unit with a random queue name in place of any earlier one.
+    // A new message unit with a random queue name in place of any earlier one (whose
+    // registration ends first).
     bool Init();
     bool Register();
     void Unregister();

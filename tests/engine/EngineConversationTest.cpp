@@ -48,7 +48,6 @@ protected:
         environment_.Set("XDG_DATA_HOME", scratch_.Path() + "data/");
         environment_.Set("XDG_RUNTIME_DIR", scratch_.Path() + "runtime/");
         environment_.Set("MORVANE_TRANSCRIPT", Transcript());
-        environment_.Set("MORVANE_REFUSE_REGISTER", std::nullopt);
         environment_.Set("DISPLAY", std::nullopt);
         launcher_ = std::make_unique<CRunnerLauncher>(hostId_, 30s);
         helper_ = MakeHelper(*launcher_, runner_);
@@ -147,6 +146,7 @@ TEST_F(EngineConversationTest, StartUpConversationRegistersEnablesHotkeysAndAdds
 
 TEST_F(EngineConversationTest, RefusedFirstRegistrationEndsThatEngineAndTheSecondServes)
 {
+    fs::copy_file(MORVANE_TEST_BUILD, runner_, fs::copy_options::overwrite_existing);
     const std::string refuse = scratch_.Write("refuse-once", "");
     environment_.Set("MORVANE_REFUSE_REGISTER", refuse);
     ASSERT_TRUE(helper_->Start(4, 0x7B));
@@ -163,7 +163,7 @@ TEST_F(EngineConversationTest, StartFailsCleanlyWithoutARunner)
     EXPECT_FALSE(helper_->RunMacro("counter"));
 }
 
-TEST_F(EngineConversationTest, RunningEngineIsUsedWithoutASecondProcess)
+TEST_F(EngineConversationTest, RunningEngineIsUsedWithoutASecondProcessAndOutlivesTheHostThatStartedIt)
 {
     ASSERT_TRUE(helper_->Start(4, 0x7B));
     const auto engines = plat::Process::FindByExecutable(runner_);
@@ -171,9 +171,52 @@ TEST_F(EngineConversationTest, RunningEngineIsUsedWithoutASecondProcess)
 
     CRunnerLauncher second(hostId_, 30s);
     auto other = MakeHelper(second, runner_);
+    std::atomic<int> ended {0};
+    other->SetEngineEndedCallback([&] { ++ended; });
     ASSERT_TRUE(other->Start(4, 0x7B));
     EXPECT_EQ(plat::Process::FindByExecutable(runner_), engines);
-    EXPECT_TRUE(other->AddMacro(scratch_.Write("temp/abc.Qx/greeter.txt", kGreeter), false));
+    ASSERT_TRUE(other->AddMacro(scratch_.Write("temp/abc.Qx/greeter.txt", kGreeter), false));
+
+    // The host that started the engine leaves; the other one goes on with the same engine.
+    helper_.reset();
+    launcher_.reset();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(plat::Process::FindByExecutable(runner_), engines);
+    EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(other->RunMacro("greeter"));
+
+    // The last host leaves (unregistering before its verify key goes), and the engine ends.
+    other.reset();
+    EXPECT_TRUE(ipctest::WaitUntil([&] { return plat::Process::FindByExecutable(runner_).empty(); }, 5s));
+    EXPECT_EQ(ended, 0);
+}
+
+TEST_F(EngineConversationTest, AHostThatStartsWhileTheEngineEndsGetsAWorkingEngine)
+{
+    ASSERT_TRUE(helper_->Start(4, 0x7B));
+    for (int round = 0; round < 6; ++round) {
+        // The only host leaves and the next one starts: one after the other, when the next
+        // one finds the ending engine (its lock, its address block or its queue), or at once.
+        auto nextLauncher = std::make_unique<CRunnerLauncher>(hostId_, 30s);
+        auto next = MakeHelper(*nextLauncher, runner_);
+        std::thread leave([&] {
+            helper_.reset();
+            launcher_.reset();
+        });
+        if (round % 2 == 0)
+            leave.join();
+        const auto start = std::chrono::steady_clock::now();
+        const bool started = next->Start(4, 0x7B);
+        if (leave.joinable())
+            leave.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 10s) << "round " << round;
+        ASSERT_TRUE(started) << "round " << round;
+        EXPECT_TRUE(next->AddMacro(scratch_.Write("temp/abc.Qx/greeter.txt", kGreeter), false)) << "round " << round;
+        EXPECT_EQ(plat::Process::FindByExecutable(runner_).size(), 1u) << "round " << round;
+        NoteEngineQueue();
+        helper_ = std::move(next);
+        launcher_ = std::move(nextLauncher);
+    }
 }
 
 TEST_F(EngineConversationTest, EngineEndReachesTheOwnerAndLaterRequestsFail)
