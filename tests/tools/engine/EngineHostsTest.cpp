@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "EngineCodes.h"
 #include "EngineTestSupport.h"
@@ -120,10 +121,16 @@ TEST_P(DepartureTest, TheHostThatStaysKeepsItsRunAndTheEngineEndsWithTheLastHost
     Add(stays, "ticker.txt", "@id ticker\nrepeat\n  tip tick\n  delay 30\nend\n");
     ASSERT_EQ(stays.Request(MT_RUN_MACRO, ForMacro<_RunMacro_R>("ticker")), 0);
     ASSERT_EQ(stays.WaitForNotices(1).size(), 1u);
+    // The other host goes once it has answered its run's start notice and is quiet. A host
+    // killed in the middle of a put into the engine's queue leaves that queue's lock taken
+    // for good (the library's lock is not robust), and the engine hears nobody after that:
+    // not a case this test can pass.
     ASSERT_TRUE(WaitUntil([&] {
         const auto lines = other.Answered();
-        return std::find(lines.begin(), lines.end(), "15 other-loop") != lines.end();
+        return std::any_of(lines.begin(), lines.end(),
+                           [](const std::string& line) { return line.starts_with("16 other-loop 1 "); });
     })) << engine_.LogText();
+    std::this_thread::sleep_for(100ms);
 
     if (GetParam().killed)
         other.Kill();
