@@ -4,6 +4,7 @@
 #include <QFont>
 
 #include <cstdlib>
+#include <string_view>
 
 #include "plat/ui/MessageLoop.h"
 #include "plat/ui/WindowImpl.h"
@@ -36,12 +37,23 @@ void SetUpFonts() {
 
 }  // namespace
 
+std::string ChooseWindowPlatform(const WindowEnvironment& env) {
+    const auto set = [](const char* value) { return value && *value; };
+    if (set(env.qtPlatform)) return {};
+    const bool wayland = set(env.waylandDisplay) || (env.sessionType && std::string_view(env.sessionType) == "wayland");
+    if (set(env.display) && wayland) return "xcb";
+    // Without a display Qt would abort; draw offscreen instead.
+    if (!set(env.display) && !set(env.waylandDisplay)) return "offscreen";
+    return {};
+}
+
 void InitWindowSystem(int argc, char** argv) {
     if (QCoreApplication::instance()) return;
-    // Without a display Qt would abort; draw offscreen instead.
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    }
+    const std::string platform = ChooseWindowPlatform({std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
+                                                       std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE")});
+    if (!platform.empty()) setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+    // A window made native for another program's child window leaves its siblings alone.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     static int storedArgc = 1;
     static char name[] = "talven";
     static char* fallbackArgv[] = {name, nullptr};
@@ -54,6 +66,7 @@ void InitWindowSystem(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     SetUpFonts();
     detail::MakeDispatcher();
+    detail::InstallInputFilter();
 }
 
 namespace detail {

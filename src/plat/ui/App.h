@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace plat {
 
 // The application object: one per process. Run prepares the window system (one Qt
@@ -22,5 +24,17 @@ protected:
 
 // Makes the window system ready without an application object (tests, tools).
 void InitWindowSystem(int argc = 0, char** argv = nullptr);
+
+// What the window system is chosen from (the environment's values; nullptr when unset).
+struct WindowEnvironment {
+    const char* qtPlatform = nullptr;      // QT_QPA_PLATFORM
+    const char* display = nullptr;         // DISPLAY
+    const char* waylandDisplay = nullptr;  // WAYLAND_DISPLAY
+    const char* sessionType = nullptr;     // XDG_SESSION_TYPE
+};
+// The Qt platform to start with when QT_QPA_PLATFORM does not name one: "xcb" on a Wayland
+// session that also has an X server (XWayland), so that another program's window can be
+// made a child of ours; "offscreen" without any display; empty to leave it to Qt.
+std::string ChooseWindowPlatform(const WindowEnvironment& env);
 
 }  // namespace plat

@@ -8,7 +8,17 @@ namespace {
 constexpr COLORREF kFace = RGB(225, 225, 225);
 constexpr COLORREF kFacePushed = RGB(204, 228, 247);
 constexpr COLORREF kEdge = RGB(173, 173, 173);
+constexpr COLORREF kDefaultEdge = RGB(0, 120, 215);
 constexpr COLORREF kDisabledText = RGB(160, 160, 160);
+
+UINT TextAlignment(std::uint32_t style, bool box) {
+    switch (style & BS_CENTER) {
+    case BS_LEFT: return DT_LEFT;
+    case BS_RIGHT: return DT_RIGHT;
+    case BS_CENTER: return DT_CENTER;
+    default: return box ? DT_LEFT : DT_CENTER;
+    }
+}
 }  // namespace
 
 bool Button::Create(std::string_view text, std::uint32_t style, const Rect& rect, HWND parent, int id) {
@@ -38,7 +48,7 @@ void Button::Paint() {
         plat::SendMessage(GetParent(), WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
         return;
     }
-    const bool box = Type() != BS_PUSHBUTTON;
+    const bool box = !IsPushButton();
     Rect textRect = rect;
     if (box) {
         const int side = 13;
@@ -49,11 +59,17 @@ void Button::Paint() {
         textRect.left += side + 4;
     } else {
         dc->FillSolidRect(rect, pushed_ ? kFacePushed : kFace);
-        dc->FrameRect(rect, kEdge);
+        if (Type() == BS_DEFPUSHBUTTON) {
+            dc->FrameRect(rect, kDefaultEdge);
+            dc->FrameRect(rect.Deflate(1, 1), kDefaultEdge);
+        } else {
+            dc->FrameRect(rect, kEdge);
+        }
+        textRect = rect.Deflate(3, 0);
     }
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor(IsWindowEnabled() ? RGB(0, 0, 0) : kDisabledText);
-    dc->DrawText(GetWindowText(), textRect, (box ? DT_LEFT : DT_CENTER) | DT_VCENTER | DT_SINGLELINE);
+    dc->DrawText(GetWindowText(), textRect, TextAlignment(GetStyle(), box) | DT_VCENTER | DT_SINGLELINE);
 }
 
 LRESULT Button::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -94,6 +110,12 @@ LRESULT Button::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case BM_CLICK:
         Clicked();
         return 0;
+    case WM_GETDLGCODE:
+        Window::ClassProc(message, wParam, lParam);
+        if (Type() == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+        if (Type() == BS_PUSHBUTTON) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+        if (Type() == BS_RADIOBUTTON || Type() == BS_AUTORADIOBUTTON) return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        return DLGC_BUTTON;
     case BM_GETCHECK:
         return check_;
     case BM_SETCHECK:

@@ -118,6 +118,9 @@ LRESULT ComboBox::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return r;
     }
+    case WM_GETDLGCODE:
+        Window::ClassProc(message, wParam, lParam);
+        return DLGC_WANTCHARS | DLGC_WANTARROWS;
     case CB_ADDSTRING:
         combo->addItem(text());
         return combo->count() - 1;

@@ -1,31 +1,36 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "plat/ui/DialogTemplate.h"
 #include "plat/ui/Window.h"
 
 namespace plat {
 
-// What a dialog template gives its window. Templates carry no controls here: the skin
-// builds them.
-struct DialogTemplate {
-    std::uint32_t style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-    std::uint32_t exStyle = 0;
-    Size size{300, 200};
-    std::string caption;
-};
+class Font;
 
-void RegisterDialogTemplate(int id, DialogTemplate dialogTemplate);
-// The registered template, or the default pop-up template.
-DialogTemplate FindDialogTemplate(int id);
-
-// A dialog made from a template id: modal (DoModal, with its own message loop until
-// EndDialog) or modeless (Create). WM_INITDIALOG reaches default processing, which runs
-// OnInitDialog, so a class can offer the message to a hook first.
+// A dialog made from a template, registered under an id or built in memory: modal
+// (DoModal, with its own message loop until EndDialog) or modeless (Create). Its controls
+// come from the template (in dialog units: scaled by the dialog font) and get the dialog
+// font. WM_INITDIALOG reaches default processing, which runs OnInitDialog, so a class can
+// offer the message to a hook first; when it answers true the first WS_TABSTOP control
+// gets the focus.
+//
+// The keyboard interface is Windows': Tab and Shift+Tab move the focus through the
+// visible, enabled WS_TABSTOP controls in creation order (also into child dialogs and
+// WS_EX_CONTROLPARENT windows); Enter sends the focused push button's click, else the
+// default push button's (DM_GETDEFID: the DM_SETDEFID id, else the first BS_DEFPUSHBUTTON),
+// else WM_COMMAND IDOK; Esc sends IDCANCEL. A control keeps keys it claims in its
+// WM_GETDLGCODE answer (a multi-line edit with ES_WANTRETURN keeps Enter). IDOK and IDCANCEL
+// commands (BN_CLICKED, from a button or from the keys) end the dialog by default.
 class Dialog : public Window {
 public:
     explicit Dialog(int templateId, HWND parent = 0);
+    // A dialog from a template built in memory (DialogBoxIndirect / CreateDialogIndirect).
+    explicit Dialog(DialogTemplate inMemory, HWND parent = 0);
     ~Dialog() override;
 
     int DoModal();
@@ -34,6 +39,9 @@ public:
     int GetTemplateId() const { return templateId_; }
     HWND GetParentHwnd() const { return parent_; }
     bool IsModal() const { return loop_ != nullptr; }
+    // Dialog units to pixels with the dialog font's base units (the default GUI font when
+    // the template names none and has no controls).
+    Rect MapDialogRect(const Rect& dialogUnits) const;
 
 protected:
     virtual bool OnInitDialog() { return true; }
@@ -42,12 +50,22 @@ protected:
 
 private:
     bool CreateFromTemplate(HWND parent);
+    bool CreateItems(const DialogTemplate& t);
+    void SetDefaultId(int id);
 
-    int templateId_;
+    int templateId_ = 0;
+    std::optional<DialogTemplate> inMemory_;
     HWND parent_;
     int result_ = -1;
     bool ended_ = false;
+    int defaultId_ = 0;  // DM_SETDEFID; 0 for the first BS_DEFPUSHBUTTON
     class MessageLoop* loop_ = nullptr;
+    std::unique_ptr<Font> font_;
+    std::vector<std::unique_ptr<Window>> items_;
 };
+
+// The next (or previous) visible, enabled WS_TABSTOP control after `control` in the
+// dialog's tab order, wrapping around; the first (last) one when `control` is not among them.
+HWND GetNextDlgTabItem(HWND dialog, HWND control, bool previous);
 
 }  // namespace plat

@@ -182,6 +182,18 @@ LRESULT Edit::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (multi) multi->insertPlainText(text);
         return 0;
     }
+    case WM_GETDLGCODE: {
+        Window::ClassProc(message, wParam, lParam);
+        LRESULT code = DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS;
+        // A multi-line edit keeps every key but those the dialog needs: Tab, Esc, and Enter
+        // unless it adds lines (ES_WANTRETURN).
+        const auto* msg = reinterpret_cast<const MSG*>(lParam);
+        const bool dialogKey = msg && msg->message == WM_KEYDOWN &&
+                               (msg->wParam == VK_TAB || msg->wParam == VK_ESCAPE ||
+                                (msg->wParam == VK_RETURN && !(GetStyle() & ES_WANTRETURN)));
+        if (multiLine && !dialogKey) code |= DLGC_WANTALLKEYS;
+        return code;
+    }
     case EM_GETLINECOUNT:
         return multi ? multi->document()->blockCount() : 1;
     default:

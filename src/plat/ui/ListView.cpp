@@ -143,6 +143,9 @@ LRESULT ListView::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return r;
     }
+    case WM_GETDLGCODE:
+        Window::ClassProc(message, wParam, lParam);
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case LVM_SETBKCOLOR: {
         QPalette palette = tree->palette();
         const auto c = static_cast<COLORREF>(lParam);

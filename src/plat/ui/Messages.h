@@ -22,16 +22,23 @@ constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_ERASEBKGND = 0x0014;
 constexpr UINT WM_SHOWWINDOW = 0x0018;
+constexpr UINT WM_ACTIVATEAPP = 0x001C;
+constexpr UINT WM_TIMECHANGE = 0x001E;
+constexpr UINT WM_CANCELMODE = 0x001F;
 constexpr UINT WM_SETCURSOR = 0x0020;
 constexpr UINT WM_GETMINMAXINFO = 0x0024;
+constexpr UINT WM_ICONERASEBKGND = 0x0027;
 constexpr UINT WM_DRAWITEM = 0x002B;
 constexpr UINT WM_MEASUREITEM = 0x002C;
 constexpr UINT WM_SETFONT = 0x0030;
 constexpr UINT WM_GETFONT = 0x0031;
+constexpr UINT WM_QUERYDRAGICON = 0x0037;
 constexpr UINT WM_WINDOWPOSCHANGING = 0x0046;
 constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
 constexpr UINT WM_NOTIFY = 0x004E;
 constexpr UINT WM_HELP = 0x0053;
+constexpr UINT WM_STYLECHANGING = 0x007C;
+constexpr UINT WM_STYLECHANGED = 0x007D;
 constexpr UINT WM_GETICON = 0x007F;
 constexpr UINT WM_SETICON = 0x0080;
 constexpr UINT WM_NCCREATE = 0x0081;
@@ -40,6 +47,7 @@ constexpr UINT WM_NCCALCSIZE = 0x0083;
 constexpr UINT WM_NCHITTEST = 0x0084;
 constexpr UINT WM_NCPAINT = 0x0085;
 constexpr UINT WM_NCACTIVATE = 0x0086;
+constexpr UINT WM_GETDLGCODE = 0x0087;
 constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
@@ -50,6 +58,7 @@ constexpr UINT WM_SYSCOMMAND = 0x0112;
 constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_HSCROLL = 0x0114;
 constexpr UINT WM_VSCROLL = 0x0115;
+constexpr UINT WM_CHANGEUISTATE = 0x0127;
 constexpr UINT WM_CTLCOLOREDIT = 0x0133;
 constexpr UINT WM_CTLCOLORLISTBOX = 0x0134;
 constexpr UINT WM_CTLCOLORBTN = 0x0135;
@@ -62,9 +71,14 @@ constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 constexpr UINT WM_RBUTTONDOWN = 0x0204;
 constexpr UINT WM_RBUTTONUP = 0x0205;
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
+constexpr UINT WM_SIZING = 0x0214;
 constexpr UINT WM_CAPTURECHANGED = 0x0215;
+constexpr UINT WM_MOVING = 0x0216;
+constexpr UINT WM_IME_SETCONTEXT = 0x0281;
+constexpr UINT WM_IME_NOTIFY = 0x0282;
 constexpr UINT WM_MOUSEHOVER = 0x02A1;
 constexpr UINT WM_MOUSELEAVE = 0x02A3;
+constexpr UINT WM_HOTKEY = 0x0312;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
 
@@ -107,10 +121,18 @@ constexpr std::uint32_t WS_EX_TRANSPARENT = 0x00000020;
 constexpr std::uint32_t WS_EX_TOOLWINDOW = 0x00000080;
 constexpr std::uint32_t WS_EX_WINDOWEDGE = 0x00000100;
 constexpr std::uint32_t WS_EX_CLIENTEDGE = 0x00000200;
+// Tab and the dialog keys reach the controls inside this child window too.
+constexpr std::uint32_t WS_EX_CONTROLPARENT = 0x00010000;
 constexpr std::uint32_t WS_EX_LAYERED = 0x00080000;
 constexpr std::uint32_t WS_EX_NOACTIVATE = 0x08000000;
 
+constexpr std::uint32_t DS_SETFONT = 0x40;
 constexpr std::uint32_t DS_MODALFRAME = 0x80;
+constexpr std::uint32_t DS_CONTROL = 0x400;
+
+// GetWindowLong indexes, also the wParam of WM_STYLECHANGING / WM_STYLECHANGED.
+constexpr int GWL_EXSTYLE = -20;
+constexpr int GWL_STYLE = -16;
 
 // Class styles.
 constexpr std::uint32_t CS_VREDRAW = 0x0001;
@@ -119,6 +141,7 @@ constexpr std::uint32_t CS_DBLCLKS = 0x0008;
 
 // Button styles, messages and notifications.
 constexpr std::uint32_t BS_PUSHBUTTON = 0x0;
+constexpr std::uint32_t BS_DEFPUSHBUTTON = 0x1;
 constexpr std::uint32_t BS_CHECKBOX = 0x2;
 constexpr std::uint32_t BS_AUTOCHECKBOX = 0x3;
 constexpr std::uint32_t BS_RADIOBUTTON = 0x4;
@@ -126,6 +149,8 @@ constexpr std::uint32_t BS_AUTORADIOBUTTON = 0x9;
 constexpr std::uint32_t BS_OWNERDRAW = 0xB;
 constexpr std::uint32_t BS_TYPEMASK = 0xF;
 constexpr std::uint32_t BS_LEFT = 0x100;
+constexpr std::uint32_t BS_RIGHT = 0x200;
+constexpr std::uint32_t BS_CENTER = 0x300;
 constexpr std::uint32_t BS_VCENTER = 0xC00;
 constexpr std::uint32_t BS_NOTIFY = 0x4000;
 constexpr UINT BM_GETCHECK = 0x00F0;
@@ -145,8 +170,12 @@ constexpr UINT BST_FOCUS = 8;
 constexpr std::uint32_t SS_LEFT = 0x0;
 constexpr std::uint32_t SS_CENTER = 0x1;
 constexpr std::uint32_t SS_RIGHT = 0x2;
+constexpr std::uint32_t SS_ICON = 0x3;
+constexpr std::uint32_t SS_TYPEMASK = 0x1F;
 constexpr std::uint32_t SS_NOTIFY = 0x100;
 constexpr std::uint32_t SS_CENTERIMAGE = 0x200;
+constexpr UINT STM_SETICON = 0x0170;
+constexpr UINT STM_GETICON = 0x0171;
 constexpr UINT STN_CLICKED = 0;
 
 // Edit styles, messages and notifications.
@@ -222,6 +251,7 @@ constexpr UINT CB_SETCURSEL = 0x014E;
 constexpr UINT CB_SHOWDROPDOWN = 0x014F;
 constexpr UINT CB_GETITEMDATA = 0x0150;
 constexpr UINT CB_SETITEMDATA = 0x0151;
+constexpr UINT CB_GETDROPPEDCONTROLRECT = 0x0152;
 constexpr UINT CB_SETITEMHEIGHT = 0x0153;
 constexpr UINT CB_GETITEMHEIGHT = 0x0154;
 constexpr UINT CB_GETDROPPEDSTATE = 0x0157;
@@ -247,6 +277,7 @@ constexpr UINT LVM_SETITEM = LVM_FIRST + 76;
 constexpr UINT LVM_INSERTITEM = LVM_FIRST + 77;
 constexpr UINT LVM_DELETEITEM = LVM_FIRST + 8;
 constexpr UINT LVM_DELETEALLITEMS = LVM_FIRST + 9;
+constexpr UINT LVM_GETTOPINDEX = LVM_FIRST + 39;
 constexpr UINT LVM_GETNEXTITEM = LVM_FIRST + 12;
 constexpr UINT LVM_GETITEMRECT = LVM_FIRST + 14;
 constexpr UINT LVM_GETCOLUMN = LVM_FIRST + 95;
@@ -303,6 +334,46 @@ constexpr UINT ODS_DISABLED = 0x4;
 constexpr UINT ODS_FOCUS = 0x10;
 constexpr UINT ODS_COMBOBOXEDIT = 0x1000;
 
+// Scroll codes (LOWORD of WM_VSCROLL and WM_HSCROLL).
+constexpr UINT SB_LINEUP = 0;
+constexpr UINT SB_LINEDOWN = 1;
+constexpr UINT SB_PAGEUP = 2;
+constexpr UINT SB_PAGEDOWN = 3;
+constexpr UINT SB_THUMBPOSITION = 4;
+constexpr UINT SB_THUMBTRACK = 5;
+constexpr UINT SB_TOP = 6;
+constexpr UINT SB_BOTTOM = 7;
+constexpr UINT SB_ENDSCROLL = 8;
+
+// WM_ACTIVATE states (LOWORD of wParam).
+constexpr UINT WA_INACTIVE = 0;
+constexpr UINT WA_ACTIVE = 1;
+constexpr UINT WA_CLICKACTIVE = 2;
+
+// WM_GETDLGCODE answers: which keys a control keeps from the dialog.
+constexpr LRESULT DLGC_WANTARROWS = 0x0001;
+constexpr LRESULT DLGC_WANTTAB = 0x0002;
+constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;
+constexpr LRESULT DLGC_WANTMESSAGE = 0x0004;
+constexpr LRESULT DLGC_HASSETSEL = 0x0008;
+constexpr LRESULT DLGC_DEFPUSHBUTTON = 0x0010;
+constexpr LRESULT DLGC_UNDEFPUSHBUTTON = 0x0020;
+constexpr LRESULT DLGC_RADIOBUTTON = 0x0040;
+constexpr LRESULT DLGC_WANTCHARS = 0x0080;
+constexpr LRESULT DLGC_STATIC = 0x0100;
+constexpr LRESULT DLGC_BUTTON = 0x2000;
+
+// Dialog messages: the default push button's id.
+constexpr UINT DM_GETDEFID = WM_USER + 0;
+constexpr UINT DM_SETDEFID = WM_USER + 1;
+constexpr WPARAM DC_HASDEFID = 0x534B;  // HIWORD of DM_GETDEFID's answer when there is one
+
+// TrackMouseEvent flags; HOVER_DEFAULT asks for the system hover time.
+constexpr std::uint32_t TME_HOVER = 0x1;
+constexpr std::uint32_t TME_LEAVE = 0x2;
+constexpr std::uint32_t TME_CANCEL = 0x80000000;
+constexpr unsigned HOVER_DEFAULT = 0xFFFFFFFF;
+
 // Hit test results.
 constexpr LRESULT HTTRANSPARENT = -1;
 constexpr LRESULT HTNOWHERE = 0;
@@ -322,6 +393,16 @@ constexpr WPARAM ICON_BIG = 1;
 // WM_SIZE kinds.
 constexpr WPARAM SIZE_RESTORED = 0;
 constexpr WPARAM SIZE_MINIMIZED = 1;
+
+// WM_SIZING edges (wParam).
+constexpr WPARAM WMSZ_LEFT = 1;
+constexpr WPARAM WMSZ_RIGHT = 2;
+constexpr WPARAM WMSZ_TOP = 3;
+constexpr WPARAM WMSZ_TOPLEFT = 4;
+constexpr WPARAM WMSZ_TOPRIGHT = 5;
+constexpr WPARAM WMSZ_BOTTOM = 6;
+constexpr WPARAM WMSZ_BOTTOMLEFT = 7;
+constexpr WPARAM WMSZ_BOTTOMRIGHT = 8;
 
 // WM_SYSCOMMAND commands.
 constexpr WPARAM SC_MINIMIZE = 0xF020;
@@ -377,6 +458,21 @@ constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
 // Message passing structures. Texts are UTF-8.
+
+// A message as the queue holds it (the lParam of WM_GETDLGCODE).
+struct MSG {
+    HWND hwnd = 0;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+};
+
+// WM_STYLECHANGING may change styleNew; WM_STYLECHANGED reports what was set.
+struct STYLESTRUCT {
+    std::uint32_t styleOld = 0;
+    std::uint32_t styleNew = 0;
+};
+
 struct CREATESTRUCT {
     const char* text = nullptr;
     std::uint32_t style = 0;

@@ -153,6 +153,9 @@ LRESULT Slider::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
         Scroll(TB_ENDTRACK, 0);
         return 0;
     }
+    case WM_GETDLGCODE:
+        Window::ClassProc(message, wParam, lParam);
+        return DLGC_WANTARROWS;
     case TBM_GETPOS: return pos_;
     case TBM_GETRANGEMIN: return min_;
     case TBM_GETRANGEMAX: return max_;

@@ -15,6 +15,7 @@
 #include "plat/ui/FontImpl.h"
 #include "plat/ui/WindowImpl.h"
 #include "plat/ui/WindowTable.h"
+#include "plat/ui/X11Window.h"
 
 namespace plat {
 
@@ -210,6 +211,8 @@ LRESULT Window::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return reinterpret_cast<LRESULT>(impl_->icons[wParam == ICON_BIG ? ICON_BIG : ICON_SMALL]);
     case WM_NCHITTEST:
         return HTCLIENT;
+    case WM_NCACTIVATE:
+        return 1;  // the change of activation may go ahead
     case WM_SETCURSOR:
         if ((impl_->style & WS_CHILD) && impl_->parent &&
             plat::SendMessage(impl_->parent, WM_SETCURSOR, wParam, lParam)) {
@@ -317,16 +320,31 @@ std::uint32_t Window::GetStyle() const { return impl_->style; }
 std::uint32_t Window::GetExStyle() const { return impl_->exStyle; }
 std::uint32_t Window::GetClassStyle() const { return impl_->classStyle; }
 
-void Window::ModifyStyle(std::uint32_t remove, std::uint32_t add) {
-    const std::uint32_t kept = WS_VISIBLE | WS_DISABLED | WS_MINIMIZE;
-    const std::uint32_t old = impl_->style;
-    impl_->style = (old & kept) | (((old & ~remove) | add) & ~kept);
-    if (hwnd_ && ((old ^ impl_->style) & (WS_CHILD | WS_POPUP | WS_CAPTION))) impl_->ApplyWidgetFlags();
+bool Window::ChangeStyle(int which, std::uint32_t remove, std::uint32_t add, UINT swpFlags) {
+    if (!hwnd_) return false;
+    // The state bits follow ShowWindow and EnableWindow only.
+    const std::uint32_t kept = which == GWL_STYLE ? WS_VISIBLE | WS_DISABLED | WS_MINIMIZE : 0;
+    std::uint32_t& style = which == GWL_STYLE ? impl_->style : impl_->exStyle;
+    STYLESTRUCT change{style, (style & kept) | (((style & ~remove) | add) & ~kept)};
+    if (change.styleNew == change.styleOld) return false;
+    Dispatch(WM_STYLECHANGING, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(&change));
+    if (!hwnd_) return false;
+    change.styleNew = (change.styleOld & kept) | (change.styleNew & ~kept);
+    style = change.styleNew;
+    if (which == GWL_EXSTYLE || ((change.styleOld ^ change.styleNew) & (WS_CHILD | WS_POPUP | WS_CAPTION))) {
+        impl_->ApplyWidgetFlags();
+    }
+    Dispatch(WM_STYLECHANGED, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(&change));
+    if (swpFlags && hwnd_) SetWindowPos(0, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | swpFlags);
+    return true;
 }
 
-void Window::ModifyStyleEx(std::uint32_t remove, std::uint32_t add) {
-    impl_->exStyle = (impl_->exStyle & ~remove) | add;
-    if (hwnd_) impl_->ApplyWidgetFlags();
+bool Window::ModifyStyle(std::uint32_t remove, std::uint32_t add, UINT swpFlags) {
+    return ChangeStyle(GWL_STYLE, remove, add, swpFlags);
+}
+
+bool Window::ModifyStyleEx(std::uint32_t remove, std::uint32_t add, UINT swpFlags) {
+    return ChangeStyle(GWL_EXSTYLE, remove, add, swpFlags);
 }
 
 void Window::SetWindowText(std::string_view text) {
@@ -352,8 +370,19 @@ const Font* Window::GetFont() const { return impl_->font; }
 bool Window::EnableWindow(bool enable) {
     const bool wasDisabled = impl_->style & WS_DISABLED;
     if (!hwnd_ || wasDisabled != enable) return wasDisabled;
+    if (!enable) {
+        Dispatch(WM_CANCELMODE, 0, 0);
+        if (!hwnd_) return wasDisabled;
+    }
     impl_->style = enable ? impl_->style & ~WS_DISABLED : impl_->style | WS_DISABLED;
-    if (impl_->widget) impl_->widget->setEnabled(enable);
+    // Qt would grey every widget below a disabled one: only a Qt control's own state is
+    // given to Qt. Input to disabled windows is kept away by the input filter.
+    if (impl_->widget && impl_->native) impl_->widget->setEnabled(enable);
+    if (!enable) {
+        if (GetFocus() == hwnd_ && impl_->widget) impl_->widget->clearFocus();
+        const HWND capture = GetCapture();
+        if (capture == hwnd_ || IsChild(hwnd_, capture)) ReleaseCapture();
+    }
     Dispatch(WM_ENABLE, enable ? 1 : 0, 0);
     return wasDisabled;
 }
@@ -415,7 +444,7 @@ bool Window::IsIconic() const { return hwnd_ && (impl_->style & WS_MINIMIZE); }
 void Window::SetForegroundWindow() {
     if (!impl_->widget) return;
     // The offscreen platform has no stacking of its own and says so on every raise.
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) impl_->widget->raise();
+    if (detail::HasWindowStacking()) impl_->widget->raise();
     impl_->widget->activateWindow();
 }
 
@@ -469,9 +498,17 @@ bool Window::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT f
         widget->setGeometry(target);
     }
     if (!(pos.flags & SWP_NOZORDER)) {
-        if (pos.insertAfter == HWND_TOP) widget->raise();
-        else if (pos.insertAfter == HWND_BOTTOM) widget->lower();
-        else if (QWidget* above = detail::WidgetOf(pos.insertAfter)) widget->stackUnder(above);
+        const bool topLevel = widget->isWindow();
+        if (topLevel && !detail::HasWindowStacking()) {
+            // Nothing to stack on this platform.
+        } else if (pos.insertAfter == HWND_TOP) {
+            widget->raise();
+        } else if (pos.insertAfter == HWND_BOTTOM) {
+            widget->lower();
+        } else if (QWidget* above = detail::WidgetOf(pos.insertAfter)) {
+            if (topLevel) detail::StackBelow(widget, above);
+            else widget->stackUnder(above);
+        }
     }
     if (pos.flags & SWP_SHOWWINDOW) ShowWindow(SW_SHOWNA);
     if (pos.flags & SWP_HIDEWINDOW) ShowWindow(SW_HIDE);
@@ -536,7 +573,24 @@ HWND Window::SetCapture() {
     return previous;
 }
 
-void Window::TrackMouseLeave() { impl_->trackLeave = true; }
+void Window::TrackMouseLeave() { TrackMouseEvent(TME_LEAVE); }
+
+void Window::TrackMouseEvent(std::uint32_t flags, unsigned hoverTime) {
+    if (flags & TME_CANCEL) {
+        if (flags & TME_LEAVE) impl_->trackLeave = false;
+        if (flags & TME_HOVER) impl_->StopHover();
+        return;
+    }
+    if (flags & TME_LEAVE) impl_->trackLeave = true;
+    if (flags & TME_HOVER) {
+        constexpr int kDefaultHover = 400;
+        impl_->hoverMilliseconds = hoverTime == HOVER_DEFAULT ? kDefaultHover : static_cast<int>(std::clamp(hoverTime, 1u, 0x7FFFFFFFu));
+        impl_->trackHover = true;
+        if (impl_->mouseInside) impl_->NoteMouseForHover(impl_->hoverAnchor, impl_->hoverKeys);
+    }
+}
+
+std::uint32_t Window::NativeWindowId() { return impl_->widget ? detail::X11WindowId(impl_->widget) : 0; }
 
 void Window::SetFocus() {
     if (impl_->widget) impl_->widget->setFocus(Qt::OtherFocusReason);
@@ -562,6 +616,15 @@ bool Window::KillTimer(std::uintptr_t id) {
 }
 
 HWND GetCapture() { return captureHwnd; }
+
+bool IsChild(HWND parent, HWND hwnd) {
+    for (Window* w = Window::FromHandle(hwnd); w && (w->GetStyle() & WS_CHILD);) {
+        const HWND up = w->GetParent();
+        if (up == parent) return parent != 0;
+        w = Window::FromHandle(up);
+    }
+    return false;
+}
 
 void ReleaseCapture() {
     const HWND old = std::exchange(captureHwnd, 0);

@@ -63,9 +63,12 @@ public:
     void SetDlgCtrlID(int id);
     std::uint32_t GetStyle() const;
     std::uint32_t GetExStyle() const;
-    // Changes the style bits; WS_VISIBLE and WS_DISABLED follow ShowWindow/EnableWindow.
-    void ModifyStyle(std::uint32_t remove, std::uint32_t add);
-    void ModifyStyleEx(std::uint32_t remove, std::uint32_t add);
+    // Changes the style bits between WM_STYLECHANGING and WM_STYLECHANGED (wParam GWL_STYLE
+    // or GWL_EXSTYLE, lParam a STYLESTRUCT); false when nothing changes. WS_VISIBLE,
+    // WS_DISABLED and WS_MINIMIZE follow ShowWindow/EnableWindow only. Non-zero SWP_ flags
+    // are applied afterwards with SetWindowPos (SWP_FRAMECHANGED, as MFC does).
+    bool ModifyStyle(std::uint32_t remove, std::uint32_t add, UINT swpFlags = 0);
+    bool ModifyStyleEx(std::uint32_t remove, std::uint32_t add, UINT swpFlags = 0);
     std::uint32_t GetClassStyle() const;
 
     // Text and font.
@@ -74,7 +77,9 @@ public:
     void SetFont(const Font* font, bool redraw = true);
     const Font* GetFont() const;
 
-    // State.
+    // State. A window's enabled state is its own, as in Windows: disabling a window does
+    // not change how its children look, but no input reaches them while it is disabled
+    // (mouse input over a disabled child goes to its parent).
     bool EnableWindow(bool enable);
     bool IsWindowEnabled() const;
     bool ShowWindow(int command);
@@ -89,6 +94,8 @@ public:
     Point ClientToScreen(Point p) const;
     Point ScreenToClient(Point p) const;
     void MoveWindow(const Rect& rectInParent, bool repaint = true);
+    // insertAfter: HWND_TOP, HWND_BOTTOM, or the window to go directly below (a sibling
+    // child, or another top-level window: a shadow below its owner).
     bool SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
     void CenterWindow();
 
@@ -102,10 +109,19 @@ public:
     // Input.
     HWND SetCapture();
     void TrackMouseLeave();
+    // TME_LEAVE: one WM_MOUSELEAVE when the mouse leaves. TME_HOVER: one WM_MOUSEHOVER
+    // once the mouse rests hoverTime ms (HOVER_DEFAULT: 400) inside a 4 × 4 pixel box;
+    // tracking ends with the message or when the mouse leaves. TME_CANCEL stops them.
+    void TrackMouseEvent(std::uint32_t flags, unsigned hoverTime = HOVER_DEFAULT);
     void SetFocus();
     void SetClassCursor(CursorId cursor);
     bool SetTimer(std::uintptr_t id, unsigned milliseconds);
     bool KillTimer(std::uintptr_t id);
+
+    // The X11 window id of this window (made native on first use) when the window system
+    // is X11 (Qt's xcb platform, XWayland included); 0 otherwise or without a window.
+    // Another process may put its own X windows inside it.
+    std::uint32_t NativeWindowId();
 
     // For the window classes underneath; not for program code.
     detail::WindowImpl& Impl() { return *impl_; }
@@ -129,6 +145,7 @@ private:
     friend LRESULT SendMessage(HWND, UINT, WPARAM, LPARAM);
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     void FinishDestroy();
+    bool ChangeStyle(int which, std::uint32_t remove, std::uint32_t add, UINT swpFlags);
 
     HWND hwnd_ = 0;
     std::unique_ptr<detail::WindowImpl> impl_;
@@ -142,6 +159,8 @@ bool PostMessage(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 void PostQuitMessage(int exitCode);
 HWND GetCapture();
 void ReleaseCapture();
+// Whether `hwnd` is a child window below `parent` (at any depth, through child windows).
+bool IsChild(HWND parent, HWND hwnd);
 HWND GetFocus();
 // The top-level window that has the keyboard, 0 when none of ours has it.
 HWND GetActiveWindow();

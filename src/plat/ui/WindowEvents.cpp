@@ -17,8 +17,6 @@
 
 namespace plat::detail {
 
-namespace {
-
 UINT VirtualKey(int key) {
     if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) return static_cast<UINT>(key);
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return VK_F1 + static_cast<UINT>(key - Qt::Key_F1);
@@ -44,6 +42,8 @@ UINT VirtualKey(int key) {
     default: return 0;
     }
 }
+
+namespace {
 
 WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
     WPARAM keys = 0;
@@ -71,6 +71,16 @@ HWND HandleOfWidget(const QWidget* widget) {
         if (const auto* link = dynamic_cast<const BridgeLink*>(widget); link && link->impl_) {
             return link->impl_->owner.GetSafeHwnd();
         }
+    }
+    return 0;
+}
+
+HWND HandleInTopLevel(const QWidget* widget) {
+    for (; widget; widget = widget->parentWidget()) {
+        if (const auto* link = dynamic_cast<const BridgeLink*>(widget); link && link->impl_) {
+            return link->impl_->owner.GetSafeHwnd();
+        }
+        if (widget->isWindow()) break;
     }
     return 0;
 }
@@ -128,6 +138,11 @@ void WindowImpl::ApplyWidgetFlags() {
         if (exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
         if (exStyle & WS_EX_TRANSPARENT) flags |= Qt::WindowTransparentForInput;
         if (exStyle & WS_EX_NOACTIVATE) flags |= Qt::WindowDoesNotAcceptFocus;
+        // A window that takes neither input nor activation (a shadow) has nothing for a
+        // window manager to manage; unmanaged, it can be stacked right below its owner.
+        if ((exStyle & (WS_EX_TRANSPARENT | WS_EX_NOACTIVATE)) == (WS_EX_TRANSPARENT | WS_EX_NOACTIVATE)) {
+            flags |= Qt::X11BypassWindowManagerHint;
+        }
     }
     if (w->windowFlags() != flags) {
         const bool visible = w->isVisible();
@@ -163,6 +178,7 @@ std::optional<bool> WindowImpl::TranslateMouse(QMouseEvent* event, QPoint local)
     }
     const WPARAM keys = MouseKeys(event->buttons(), event->modifiers());
     event->accept();
+    if (message == WM_MOUSEMOVE) NoteMouseForHover(local, keys);
 
     if (manualMove) {
         QWidget* top = widget->window();
@@ -200,6 +216,35 @@ std::optional<bool> WindowImpl::TranslateMouse(QMouseEvent* event, QPoint local)
     const auto reached = SendTranslated(message, keys, MAKELPARAM(local.x(), local.y()));
     if (!reached) return true;
     return *reached ? std::nullopt : std::optional<bool>(true);
+}
+
+void WindowImpl::NoteMouseForHover(QPoint local, WPARAM keys) {
+    hoverKeys = keys;
+    // Windows' hover rectangle: 4 × 4 pixels around where the mouse came to rest.
+    constexpr int kHoverHalfBox = 2;
+    const QPoint moved = local - hoverAnchor;
+    if (hoverTimer && std::abs(moved.x()) <= kHoverHalfBox && std::abs(moved.y()) <= kHoverHalfBox) return;
+    hoverAnchor = local;
+    if (!trackHover || !widget) return;
+    if (hoverTimer) widget->killTimer(hoverTimer);
+    hoverTimer = widget->startTimer(hoverMilliseconds);
+}
+
+void WindowImpl::StopHover() {
+    trackHover = false;
+    if (hoverTimer && widget) widget->killTimer(hoverTimer);
+    hoverTimer = 0;
+}
+
+void WindowImpl::WindowManagerStateChange(bool minimized) {
+    const std::weak_ptr<int> alive = life;
+    owner.Dispatch(WM_SYSCOMMAND, minimized ? SC_MINIMIZE : SC_RESTORE, 0);
+    if (alive.expired() || !widget || !(style & WS_VISIBLE)) return;
+    const bool kept = (style & WS_MINIMIZE) != 0;
+    if (kept == minimized) return;
+    // The window procedure refused the change: back to the state the window keeps.
+    if (kept) widget->showMinimized();
+    else widget->showNormal();
 }
 
 std::optional<bool> WindowImpl::TranslateWheel(QWheelEvent* event) {
@@ -253,6 +298,7 @@ std::optional<bool> WindowImpl::Translate(QEvent* event) {
         return std::nullopt;
     case QEvent::Leave:
         mouseInside = false;
+        StopHover();
         if (trackLeave) {
             trackLeave = false;
             if (!SendTranslated(WM_MOUSELEAVE, 0, 0)) return true;
@@ -286,6 +332,12 @@ std::optional<bool> WindowImpl::Translate(QEvent* event) {
         return std::nullopt;
     case QEvent::Timer: {
         const int qtId = static_cast<QTimerEvent*>(event)->timerId();
+        if (qtId == hoverTimer) {
+            const QPoint at = hoverAnchor;
+            StopHover();
+            SendTranslated(WM_MOUSEHOVER, hoverKeys, MAKELPARAM(at.x(), at.y()));
+            return true;
+        }
         for (const auto& [id, timer] : timers) {
             if (timer == qtId) {
                 SendTranslated(WM_TIMER, id, 0);
@@ -306,15 +358,15 @@ std::optional<bool> WindowImpl::Translate(QEvent* event) {
         SyncGeometryFromWidget();
         return std::nullopt;
     case QEvent::WindowStateChange: {
+        // Our own ShowWindow changes the style first; a difference is the window manager's.
         const bool minimized = widget->isMinimized();
-        if (minimized != ((style & WS_MINIMIZE) != 0)) {
-            style = minimized ? style | WS_MINIMIZE : style & ~WS_MINIMIZE;
-            const Rect c = owner.GetClientRect();
-            SendTranslated(WM_SIZE, minimized ? SIZE_MINIMIZED : SIZE_RESTORED,
-                           minimized ? 0 : MAKELPARAM(c.Width(), c.Height()));
-        }
+        if (minimized != ((style & WS_MINIMIZE) != 0)) WindowManagerStateChange(minimized);
         return std::nullopt;
     }
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+        NoteActivationChange();
+        return std::nullopt;
     default:
         return std::nullopt;
     }

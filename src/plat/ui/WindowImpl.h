@@ -63,6 +63,11 @@ struct WindowImpl {
     // Mouse.
     bool mouseInside = false;
     bool trackLeave = false;
+    bool trackHover = false;
+    int hoverMilliseconds = 400;
+    int hoverTimer = 0;  // Qt timer id while a hover is timed
+    QPoint hoverAnchor;  // where the mouse came to rest, client coordinates
+    WPARAM hoverKeys = 0;
     bool manualMove = false;  // moving the window by hand when the system cannot
     QPoint manualMoveOffset;
     QPoint lastMouseGlobal;
@@ -88,11 +93,30 @@ struct WindowImpl {
     void ApplyWidgetFlags();
     void StartMove();
     void SyncGeometryFromWidget();
+    // Starts or restarts the hover time after the mouse moved to `local`.
+    void NoteMouseForHover(QPoint local, WPARAM keys);
+    void StopHover();
+    // The window manager minimised or restored the window: WM_SYSCOMMAND first, so the
+    // window procedure decides; a refused change is undone.
+    void WindowManagerStateChange(bool minimized);
 };
 
 WindowImpl* ImplOf(HWND hwnd);
 QWidget* WidgetOf(HWND hwnd);
 HWND HandleOfWidget(const QWidget* widget);  // the window a widget belongs to, or 0
+// The same without leaving the widget's own top-level widget: 0 for the widgets of a Qt
+// window that is not ours (a message box, a combo box's list).
+HWND HandleInTopLevel(const QWidget* widget);
+// Whether the window (or, for a child, any window above it up to its top-level window) is
+// disabled, so that no input reaches it.
+bool InputBlocked(HWND hwnd);
+// Sends the activation messages when the active window of ours changed (Qt told a window).
+void NoteActivationChange();
+// Installs the process-wide filter that keeps input from disabled windows and gives
+// dialogs their keys.
+void InstallInputFilter();
+// The virtual-key code of a Qt key, 0 when there is none.
+UINT VirtualKey(int qtKey);
 // The widget that SetCursor changes: the one the last mouse event was over.
 void SetCursorTarget(QWidget* widget);
 // Makes sure a QApplication exists (tests and tools that never make a plat::App).

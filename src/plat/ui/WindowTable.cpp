@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "plat/ui/Messages.h"
 #include "plat/ui/Window.h"
 
 namespace plat::detail {
@@ -54,6 +55,16 @@ std::vector<HWND> ChildrenOf(HWND parent) {
         if (window->GetParent() == parent) children.push_back(hwnd);
     }
     return children;
+}
+
+std::vector<HWND> TopLevelWindows() {
+    std::vector<HWND> tops;
+    Table& t = GetTable();
+    std::lock_guard lock(t.mutex);
+    for (const auto& [hwnd, window] : t.windows) {
+        if (!(window->GetStyle() & WS_CHILD)) tops.push_back(hwnd);
+    }
+    return tops;
 }
 
 }  // namespace plat::detail

@@ -16,5 +16,7 @@ void UnregisterWindow(HWND hwnd);
 Window* LookupWindow(HWND hwnd);
 // Child and owned windows of `parent`, in creation order.
 std::vector<HWND> ChildrenOf(HWND parent);
+// Every window that is not a child window, in creation order.
+std::vector<HWND> TopLevelWindows();
 
 }  // namespace plat::detail

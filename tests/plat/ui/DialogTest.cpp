@@ -90,7 +90,10 @@ TEST_F(DialogTest, CloseCancelsAndQuitEndsEveryLoopOnce) {
 }
 
 TEST_F(DialogTest, ModelessChildDialogGetsInitDialog) {
-    RegisterDialogTemplate(130, {WS_CHILD, 0, {50, 40}, ""});
+    DialogTemplate pageTemplate;
+    pageTemplate.style = WS_CHILD;
+    pageTemplate.size = {50, 40};
+    RegisterDialogTemplate(130, pageTemplate);
     RecordingWindow parent;
     ASSERT_TRUE(parent.Create({"", WS_POPUP, 0, Rect::FromSize(0, 0, 100, 100)}));
     ScriptedDialog page(130);
