@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QThread>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "plat/ui/MessageLoop.h"
 #include "plat/ui/WindowImpl.h"
@@ -149,19 +150,20 @@ QWidget* KeyTarget(HWND hwnd) {
     return w && w->focusProxy() ? w->focusProxy() : w;
 }
 
-void SendKey(QWidget* target, int key, const QString& text) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+void SendKey(QWidget* target, int key, const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
     QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
     QApplication::sendEvent(target, &release);
 }
 
 }  // namespace
 
-void Key(HWND hwnd, UINT virtualKey, std::u32string_view text) {
+void Key(HWND hwnd, UINT virtualKey, std::u32string_view text, bool shift) {
     QWidget* target = KeyTarget(hwnd);
     if (!target) return;
-    SendKey(target, QtKey(virtualKey), QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size())));
+    SendKey(target, QtKey(virtualKey), QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size())),
+            shift ? Qt::ShiftModifier : Qt::NoModifier);
 }
 
 void TypeText(HWND hwnd, std::string_view utf8) {
@@ -198,6 +200,24 @@ void CloseFromWindowManager(HWND hwnd) {
         QCloseEvent event;
         QApplication::sendEvent(w, &event);
     }
+}
+
+namespace {
+
+void SetStateFromWindowManager(HWND hwnd, Qt::WindowStates state) {
+    QWidget* w = detail::WidgetOf(hwnd);
+    if (w && w->windowHandle()) w->windowHandle()->setWindowStates(state);
+    PumpMessages();
+}
+
+}  // namespace
+
+void MinimizeFromWindowManager(HWND hwnd) { SetStateFromWindowManager(hwnd, Qt::WindowMinimized); }
+void RestoreFromWindowManager(HWND hwnd) { SetStateFromWindowManager(hwnd, Qt::WindowNoState); }
+
+void ActivateOtherApplication() {
+    QApplication::setActiveWindow(nullptr);
+    PumpMessages();
 }
 
 bool WaitUntil(const std::function<bool()>& done, int milliseconds) {

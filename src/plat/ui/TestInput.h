@@ -22,7 +22,7 @@ void Wheel(HWND hwnd, Point p, int delta);
 // The mouse leaves whatever window it was last moved over.
 void MouseAway();
 // A key pressed and released; `text` is what the key types (may be empty).
-void Key(HWND hwnd, UINT virtualKey, std::u32string_view text = {});
+void Key(HWND hwnd, UINT virtualKey, std::u32string_view text = {}, bool shift = false);
 // Types UTF-8 text key by key; "\n" presses Return.
 void TypeText(HWND hwnd, std::string_view utf8);
 // The items of the popup menu on screen (a context menu), empty when none is open.
@@ -30,6 +30,11 @@ std::vector<std::string> PopupMenuItems();
 void ClosePopups();
 // The window manager's close button.
 void CloseFromWindowManager(HWND hwnd);
+// The window manager minimises or restores a top-level window (its own buttons, a taskbar).
+void MinimizeFromWindowManager(HWND hwnd);
+void RestoreFromWindowManager(HWND hwnd);
+// Another program's window becomes the active one.
+void ActivateOtherApplication();
 // Handles what is queued, for up to `milliseconds`, or until `done` returns true.
 bool WaitUntil(const std::function<bool()>& done, int milliseconds = 2000);
 void Pump(int milliseconds = 0);
