@@ -54,6 +54,9 @@ private:
 
 QComboBox* Combo(detail::WindowImpl& impl) { return dynamic_cast<QComboBox*>(impl.widget.data()); }
 
+// Windows' frame around the selection field: 3 pixels above and below.
+constexpr int kFaceFrame = 6;
+
 }  // namespace
 
 bool ComboBox::Create(std::uint32_t style, const Rect& rect, HWND parent, int id) {
@@ -64,18 +67,45 @@ void ComboBox::CreateWidget() {
     detail::WindowImpl& impl = Impl();
     impl.native = true;
     auto* w = new ComboWidget(&impl, *this);
-    const std::uint32_t type = impl.style & 0x3;
-    w->setEditable(type == CBS_DROPDOWN);
     w->setInsertPolicy(QComboBox::NoInsert);
     if (impl.style & CBS_OWNERDRAWFIXED) w->setItemDelegate(new OwnerDrawDelegate(*this, w));
     QObject::connect(w, &QComboBox::activated, w, [this](int) {
         NotifyParent(CBN_SELCHANGE);
         NotifyParent(CBN_SELENDOK);
     });
-    if (QLineEdit* edit = w->lineEdit()) {
-        QObject::connect(edit, &QLineEdit::textEdited, w, [this] { NotifyParent(CBN_EDITCHANGE); });
-    }
     impl.widget = w;
+}
+
+void ComboBox::CreateEditPart() {
+    auto edit = std::make_unique<Edit>();
+    QComboBox* combo = Combo(Impl());
+    if (!combo || !edit->Create("", WS_VISIBLE | ES_AUTOHSCROLL, GetClientRect(), GetSafeHwnd(), kEditPartId)) return;
+    auto* line = dynamic_cast<QLineEdit*>(edit->Impl().widget.data());
+    if (!line) return;
+    combo->setLineEdit(line);  // the combo box lays it out and forwards keys to it
+    editPart_ = std::move(edit);
+}
+
+HWND ComboBox::EditPart() const { return editPart_ ? editPart_->GetSafeHwnd() : 0; }
+
+int ComboBox::FaceHeight() const {
+    const QComboBox* combo = Combo(const_cast<ComboBox*>(this)->Impl());
+    const int field = fieldHeight_ > 0 ? fieldHeight_ : (combo ? combo->fontMetrics().height() + 2 : 16);
+    return field + kFaceFrame;
+}
+
+void ComboBox::FitFace() {
+    const Rect r = GetRectInParent();
+    if (r.Height() != FaceHeight()) SetWindowPos(0, 0, 0, r.Width(), FaceHeight(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SizeList();
+}
+
+void ComboBox::SizeList() {
+    QComboBox* combo = Combo(Impl());
+    if (!combo) return;
+    const int row = itemHeight_ > 0 ? itemHeight_ : combo->fontMetrics().height() + 2;
+    const int list = droppedHeight_ - FaceHeight() - 2;
+    combo->setMaxVisibleItems(std::max(1, list / std::max(1, row)));
 }
 
 void ComboBox::DrawItem(DC& dc, int index, const Rect& rect, UINT state) {
@@ -106,7 +136,47 @@ LRESULT ComboBox::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
             plat::SendMessage(GetParent(), WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
             itemHeight_ = static_cast<int>(measure.itemHeight);
         }
+        if (const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam)) droppedHeight_ = cs->rect.Height();
+        if ((GetStyle() & 0x3) == CBS_DROPDOWN) CreateEditPart();
+        FitFace();
         return r;
+    }
+    case WM_WINDOWPOSCHANGING: {
+        // A height beyond the face's is the open list's.
+        auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (pos && !(pos->flags & SWP_NOSIZE)) {
+            if (pos->cy > FaceHeight()) droppedHeight_ = pos->cy;
+            pos->cy = FaceHeight();
+        }
+        break;
+    }
+    case WM_SETFONT: {
+        const LRESULT r = Window::ClassProc(message, wParam, lParam);
+        if (editPart_) editPart_->SendMessage(message, wParam, lParam);
+        FitFace();
+        return r;
+    }
+    case WM_ENABLE:
+        if (editPart_) editPart_->EnableWindow(wParam != 0);
+        break;
+    case WM_COMMAND:
+        if (editPart_ && static_cast<HWND>(lParam) == editPart_->GetSafeHwnd()) {
+            Window::ClassProc(message, wParam, lParam);
+            if (HIWORD(wParam) == EN_CHANGE) NotifyParent(CBN_EDITCHANGE);
+            return 0;
+        }
+        break;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+        // The edit part's colours are the parent's to choose, as for any edit.
+        Window::ClassProc(message, wParam, lParam);
+        return plat::SendMessage(GetParent(), message, wParam, lParam);
+    case CB_GETDROPPEDCONTROLRECT: {
+        Window::ClassProc(message, wParam, lParam);
+        if (!lParam) return 0;
+        const Rect face = GetWindowRect();
+        *reinterpret_cast<Rect*>(lParam) = {face.left, face.top, face.right, face.top + std::max(droppedHeight_, face.Height())};
+        return 1;
     }
     case WM_PAINT: {
         const LRESULT r = Window::ClassProc(message, wParam, lParam);
@@ -173,9 +243,19 @@ LRESULT ComboBox::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case CB_GETDROPPEDSTATE:
         return combo->view() && combo->view()->isVisible() ? 1 : 0;
     case CB_SETITEMHEIGHT:
-        itemHeight_ = static_cast<int>(lParam);
+        Window::ClassProc(message, wParam, lParam);
+        if (lParam <= 0 || lParam > 0xFFFF) return CB_ERR;
+        if (static_cast<int>(wParam) == -1) {
+            fieldHeight_ = static_cast<int>(lParam);
+            FitFace();
+        } else {
+            itemHeight_ = static_cast<int>(lParam);
+            SizeList();
+        }
         return 0;
     case CB_GETITEMHEIGHT:
+        Window::ClassProc(message, wParam, lParam);
+        if (static_cast<int>(wParam) == -1) return FaceHeight() - kFaceFrame;
         return itemHeight_ > 0 ? itemHeight_ : combo->fontMetrics().height() + 2;
     case WM_SETTEXT: {
         const LRESULT r = Window::ClassProc(message, wParam, lParam);

@@ -40,8 +40,10 @@ const Brush& Brush::Null() {
 
 QPainter& DC::Impl::Prepare() {
     painter->resetTransform();
-    if (state.clip) {
-        painter->setClipRect(*state.clip);
+    std::optional<QRegion> area = state.clip;
+    if (visible) area = area ? area->intersected(*visible) : *visible;
+    if (area) {
+        painter->setClipRegion(*area);
     } else {
         painter->setClipping(false);
     }
@@ -96,7 +98,13 @@ Point DC::GetViewportOrg() const { return impl_->state.origin; }
 
 void DC::IntersectClipRect(const Rect& logical) {
     const QRect device = ToQRect(logical).translated(impl_->state.origin.x, impl_->state.origin.y);
-    impl_->state.clip = impl_->state.clip ? impl_->state.clip->intersected(device) : device;
+    impl_->state.clip = impl_->state.clip ? impl_->state.clip->intersected(device) : QRegion(device);
+}
+
+void DC::ExcludeClipRect(const Rect& logical) {
+    const QRect device = ToQRect(logical).translated(impl_->state.origin.x, impl_->state.origin.y);
+    const QRegion all = impl_->state.clip ? *impl_->state.clip : QRegion(QRect(QPoint(0, 0), impl_->size));
+    impl_->state.clip = all.subtracted(device);
 }
 
 void DC::SelectClipRect(const Rect* logical) {
@@ -104,12 +112,14 @@ void DC::SelectClipRect(const Rect* logical) {
         impl_->state.clip.reset();
         return;
     }
-    impl_->state.clip = ToQRect(*logical).translated(impl_->state.origin.x, impl_->state.origin.y);
+    impl_->state.clip = QRegion(ToQRect(*logical).translated(impl_->state.origin.x, impl_->state.origin.y));
 }
 
 Rect DC::GetClipBox() const {
-    if (!impl_->state.clip) return {};
-    const QRect r = impl_->state.clip->translated(-impl_->state.origin.x, -impl_->state.origin.y);
+    std::optional<QRegion> area = impl_->state.clip;
+    if (impl_->visible) area = area ? area->intersected(*impl_->visible) : *impl_->visible;
+    if (!area) return {};
+    const QRect r = area->boundingRect().translated(-impl_->state.origin.x, -impl_->state.origin.y);
     return Rect::FromSize(r.x(), r.y(), r.width(), r.height());
 }
 

@@ -84,8 +84,10 @@ public:
     Point OffsetViewportOrg(int dx, int dy);
     Point GetViewportOrg() const;
     void IntersectClipRect(const Rect& logical);
+    void ExcludeClipRect(const Rect& logical);
     void SelectClipRect(const Rect* logical);  // nullptr removes the clip
-    Rect GetClipBox() const;                    // logical; empty rect when there is no clip
+    // The bounds of what can be drawn (logical); an empty rect when nothing limits it.
+    Rect GetClipBox() const;
     int SaveDC();
     bool RestoreDC(int saved);  // -1: the last saved state
 

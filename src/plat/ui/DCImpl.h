@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 
 #include <memory>
 #include <optional>
@@ -28,7 +29,7 @@ struct DC::Impl {
         int bkMode = OPAQUE;
         const Font* font = nullptr;
         Point origin;
-        std::optional<QRect> clip;  // device coordinates
+        std::optional<QRegion> clip;  // device coordinates
     };
 
     std::unique_ptr<QImage> image;  // a memory DC's view of its bitmap; outlives its painter
@@ -38,6 +39,9 @@ struct DC::Impl {
     QSize size;
     State state;
     std::vector<State> saved;
+    // What the DC may reach at all, whatever its clip (a native control's non-client paint
+    // leaves out the part the control paints itself); device coordinates.
+    std::optional<QRegion> visible;
 
     // Puts the DC's origin and clip on the painter before drawing.
     QPainter& Prepare();

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include "plat/ui/DC.h"
+#include "plat/ui/SystemMetrics.h"
 #include "plat/ui/WindowImpl.h"
 
 namespace plat {
@@ -85,10 +87,31 @@ void Edit::ApplyFormatRect() {
     MultiLineWidget* multi = MultiOf(Impl());
     const Rect client = GetClientRect();
     const Rect f = formatRectSet_ ? formatRect_ : client;
+    Impl().nonClientHole = f;
     const int l = std::max(0, f.left), t = std::max(0, f.top);
     const int r = std::max(0, client.right - f.right), b = std::max(0, client.bottom - f.bottom);
     if (multi) multi->SetMargins(l, t, r, b);
     if (line) line->setTextMargins(l, t, r, b);
+}
+
+void Edit::ApplyParentColors() {
+    QWidget* widget = Impl().widget;
+    if (!widget) return;
+    // Windows asks with WM_CTLCOLORSTATIC for an edit that cannot be typed into.
+    const bool enabled = IsWindowEnabled();
+    const bool staticLook = !enabled || (GetStyle() & ES_READONLY);
+    PaintDC dc(GetSafeHwnd());
+    dc->SetTextColor(GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+    dc->SetBkColor(GetSysColor(staticLook ? COLOR_3DFACE : COLOR_WINDOW));
+    const LRESULT answer = plat::SendMessage(GetParent(), staticLook ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
+                                             dc->ToWParam(), static_cast<LPARAM>(GetSafeHwnd()));
+    const Brush* brush = answer ? Brush::FromResult(answer) : &GetSysColorBrush(staticLook ? COLOR_3DFACE : COLOR_WINDOW);
+    const auto qcolor = [](COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); };
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Text, qcolor(dc->GetTextColor()));
+    palette.setColor(QPalette::Base, brush->IsNull() ? QColor(Qt::transparent) : qcolor(brush->Color()));
+    // Setting an unchanged palette would paint again, and again.
+    if (palette != widget->palette()) widget->setPalette(palette);
 }
 
 LRESULT Edit::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -109,6 +132,9 @@ LRESULT Edit::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
         SetWidgetText(lParam ? reinterpret_cast<const char*>(lParam) : "");
         return r;
     }
+    case WM_PAINT:
+        ApplyParentColors();
+        break;
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH:
         Impl().text = WidgetText();

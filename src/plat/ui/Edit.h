@@ -6,7 +6,11 @@ namespace plat {
 
 // The edit control: one line (or a password) over QLineEdit, several lines (ES_MULTILINE)
 // over QPlainTextEdit. Enter adds a line only with ES_WANTRETURN. The format rectangle
-// (EM_SETRECT) is where the text goes; what lies outside it is painted at WM_NCPAINT.
+// (EM_SETRECT) is where the text goes; what lies outside it is the edit's frame: WM_NCPAINT
+// comes after the control painted itself, with a DC that reaches only outside the format
+// rectangle, so a frame drawn there stays on screen. Before painting the edit asks its
+// parent for colours with WM_CTLCOLOREDIT (WM_CTLCOLORSTATIC when read-only or disabled):
+// the DC's text colour and the answered brush (a null brush: no background) are used.
 // User changes send EN_CHANGE.
 class Edit : public Window {
 public:
@@ -18,6 +22,7 @@ protected:
 
 private:
     void ApplyFormatRect();
+    void ApplyParentColors();
     std::string WidgetText() const;
     void SetWidgetText(const std::string& text);
 

@@ -1,6 +1,7 @@
 #include "plat/ui/ListView.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
@@ -93,7 +94,63 @@ void ListView::CreateWidget() {
     QObject::connect(w, &QTreeWidget::currentItemChanged, w, [this, w](QTreeWidgetItem* now) {
         if (now) Notify(LVN_ITEMCHANGED, w->indexOfTopLevelItem(now), LVIS_SELECTED | LVIS_FOCUSED);
     });
+    QScrollBar* bar = w->verticalScrollBar();
+    QObject::connect(bar, &QAbstractSlider::actionTriggered, w, [this](int action) { pendingAction_ = action; });
+    QObject::connect(bar, &QAbstractSlider::valueChanged, w, [this](int value) { ReportScroll(value); });
+    QObject::connect(bar, &QAbstractSlider::sliderReleased, w, [this, bar] {
+        SendScroll(SB_THUMBPOSITION, bar->value());
+        SendScroll(SB_ENDSCROLL, 0);
+    });
     impl.widget = w;
+}
+
+void ListView::ReportScroll(int value) {
+    const int action = std::exchange(pendingAction_, 0);
+    const int previous = std::exchange(lastScroll_, value);
+    if (scrollingByMessage_) return;
+    QTreeWidget* tree = Tree(Impl());
+    UINT code = SB_THUMBPOSITION;  // a jump: the keyboard, or the program showing a row
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
+    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+    case QAbstractSlider::SliderMove:
+        // Dragging the thumb, or the wheel turning it.
+        if (tree && tree->verticalScrollBar()->isSliderDown()) code = SB_THUMBTRACK;
+        else code = value > previous ? SB_LINEDOWN : SB_LINEUP;
+        break;
+    default: break;
+    }
+    SendScroll(code, value);
+}
+
+void ListView::SendScroll(UINT code, int position) {
+    reportingScroll_ = true;
+    const std::weak_ptr<int> alive = Impl().life;
+    SendMessage(WM_VSCROLL, MAKEWPARAM(code, static_cast<unsigned>(position)), 0);
+    if (!alive.expired()) reportingScroll_ = false;
+}
+
+void ListView::ScrollByMessage(UINT code, int position) {
+    QTreeWidget* tree = Tree(Impl());
+    if (!tree) return;
+    QScrollBar* bar = tree->verticalScrollBar();
+    scrollingByMessage_ = true;
+    switch (code) {
+    case SB_LINEUP: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
+    case SB_LINEDOWN: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
+    case SB_PAGEUP: bar->triggerAction(QAbstractSlider::SliderPageStepSub); break;
+    case SB_PAGEDOWN: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
+    case SB_TOP: bar->triggerAction(QAbstractSlider::SliderToMinimum); break;
+    case SB_BOTTOM: bar->triggerAction(QAbstractSlider::SliderToMaximum); break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: bar->setValue(position); break;
+    default: break;
+    }
+    scrollingByMessage_ = false;
 }
 
 void ListView::Notify(UINT code, int item, UINT newState) {
@@ -146,6 +203,16 @@ LRESULT ListView::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETDLGCODE:
         Window::ClassProc(message, wParam, lParam);
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_VSCROLL: {
+        const LRESULT r = Window::ClassProc(message, wParam, lParam);
+        // The list's own report comes after the move; anyone else's asks for one.
+        if (lParam == 0 && !reportingScroll_) ScrollByMessage(LOWORD(wParam), static_cast<int>(HIWORD(wParam)));
+        return r;
+    }
+    case LVM_GETTOPINDEX: {
+        const QModelIndex top = tree->indexAt(QPoint(1, 1));
+        return top.isValid() ? top.row() : 0;
+    }
     case LVM_SETBKCOLOR: {
         QPalette palette = tree->palette();
         const auto c = static_cast<COLORREF>(lParam);

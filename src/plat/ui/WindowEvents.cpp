@@ -273,9 +273,21 @@ std::optional<bool> WindowImpl::Paint(QPaintEvent* event) {
         painter.begin(target);
     };
     const std::weak_ptr<int> alive = life;
-    owner.Dispatch(WM_NCPAINT, 1, 0);
+    if (!native) owner.Dispatch(WM_NCPAINT, 1, 0);
     if (!alive.expired() && erase) owner.Dispatch(WM_ERASEBKGND, dc.ToWParam(), 0);
     if (!alive.expired()) SendTranslated(WM_PAINT, 0, 0);
+    if (!alive.expired() && native) {
+        QRegion frame(widget->rect());
+        const Rect& hole = nonClientHole;
+        if (!hole.IsEmpty()) frame -= QRect(hole.left, hole.top, hole.Width(), hole.Height());
+        dc.Internal().visible = frame;
+        const int saved = dc.SaveDC();
+        owner.Dispatch(WM_NCPAINT, 1, 0);
+        if (!alive.expired()) {
+            dc.RestoreDC(saved);
+            dc.Internal().visible.reset();
+        }
+    }
     if (alive.expired()) return true;
     paintDC = nullptr;
     paintBase = nullptr;

@@ -59,6 +59,9 @@ struct WindowImpl {
     Rect paintRect;
     bool paintErase = false;
     std::function<void()> paintBase;  // runs the Qt class's painting in the middle of WM_PAINT
+    // A Qt control paints its whole widget, so its WM_NCPAINT comes after that painting,
+    // on everything but this part (an edit's format rectangle), as a frame around it.
+    Rect nonClientHole;
 
     // Mouse.
     bool mouseInside = false;

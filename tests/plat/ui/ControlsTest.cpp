@@ -8,6 +8,7 @@
 #include "plat/ui/ListView.h"
 #include "plat/ui/Screenshot.h"
 #include "plat/ui/Slider.h"
+#include "plat/ui/SystemMetrics.h"
 #include "plat/ui/TestInput.h"
 
 namespace plat {
@@ -225,6 +226,180 @@ TEST_F(ControlsTest, ListViewRowsColumnsOwnerDrawAndClicks) {
     EXPECT_EQ(shot->Pixel(5, 45), 0xFF2D95D2u);  // the selected second row
     EXPECT_EQ(shot->Pixel(5, 5), 0xFFF0F0F0u);
     EXPECT_FALSE(drawnRows.empty());
+}
+
+
+constexpr std::uint32_t Argb(COLORREF c) {
+    return 0xFF000000u | (static_cast<std::uint32_t>(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+
+TEST_F(ControlsTest, EditFrameDrawnAtNcPaintStaysAroundTheFormatRect) {
+    constexpr COLORREF kFrame = RGB(200, 0, 0);
+    constexpr COLORREF kFill = RGB(0, 160, 0);
+    for (const std::uint32_t style : {ES_MULTILINE | ES_AUTOHSCROLL, ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN}) {
+        Edit edit;
+        ASSERT_TRUE(edit.Create("text", WS_VISIBLE | style, Rect::FromSize(10, 10, 120, 40), Parent(), 20));
+        const Rect format{6, 6, 114, 34};
+        edit.SendMessage(EM_SETRECT, 0, reinterpret_cast<LPARAM>(&format));
+        // As the skin's edits do: fill everything, then frame the window; the DC keeps the
+        // format rectangle out.
+        edit.Subclass([&](HWND hwnd, UINT m, WPARAM w, LPARAM l, const auto& next) -> LRESULT {
+            if (m != WM_NCPAINT) return next(m, w, l);
+            PaintDC dc(hwnd);
+            const Rect all = Window::FromHandle(hwnd)->GetClientRect();
+            dc->FillSolidRect(all.Deflate(2, 2), kFill);
+            dc->FrameRect(all, kFrame);
+            return 0;
+        });
+        edit.InvalidateRect(nullptr);
+        auto shot = CaptureWindow(edit.GetSafeHwnd());
+        ASSERT_TRUE(shot);
+        EXPECT_EQ(shot->Pixel(0, 0), Argb(kFrame)) << style;
+        EXPECT_EQ(shot->Pixel(119, 39), Argb(kFrame)) << style;
+        EXPECT_EQ(shot->Pixel(3, 20), Argb(kFill)) << style;
+        EXPECT_EQ(shot->Pixel(116, 20), Argb(kFill)) << style;
+        // Inside the format rectangle the edit's own white, where no text is.
+        EXPECT_EQ(shot->Pixel(100, 30), Argb(GetSysColor(COLOR_WINDOW))) << style;
+    }
+}
+
+// Whether any pixel of the rectangle is mostly `colour` (text is drawn anti-aliased).
+bool HasPixelNear(const Bitmap& shot, const Rect& r, COLORREF colour) {
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) {
+            const std::uint32_t p = shot.Pixel(x, y);
+            const int dr = static_cast<int>((p >> 16) & 0xFF) - GetRValue(colour);
+            const int dg = static_cast<int>((p >> 8) & 0xFF) - GetGValue(colour);
+            const int db = static_cast<int>(p & 0xFF) - GetBValue(colour);
+            if (dr * dr + dg * dg + db * db < 80 * 80) return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(ControlsTest, EditsTakeTheirColoursFromTheParent) {
+    const Brush yellow = Brush::Solid(RGB(255, 255, 0));
+    std::vector<std::pair<UINT, HWND>> asked;
+    parent_.handler = [&](UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
+        if (m != WM_CTLCOLOREDIT && m != WM_CTLCOLORSTATIC) return std::nullopt;
+        asked.emplace_back(m, static_cast<HWND>(l));
+        DC::FromWParam(w)->SetTextColor(RGB(0, 0, 255));
+        return yellow.ToResult();
+    };
+    Edit edit;
+    ASSERT_TRUE(edit.Create("IIII", WS_VISIBLE, Rect::FromSize(0, 0, 100, 24), Parent(), 21));
+    Edit readOnly;
+    ASSERT_TRUE(readOnly.Create("x", WS_VISIBLE | ES_READONLY, Rect::FromSize(0, 30, 100, 24), Parent(), 22));
+    auto shot = CaptureWindow(edit.GetSafeHwnd());
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->Pixel(95, 20), Argb(RGB(255, 255, 0)));
+    EXPECT_TRUE(HasPixelNear(*shot, {0, 0, 50, 24}, RGB(0, 0, 255)));
+    EXPECT_FALSE(HasPixelNear(*shot, {0, 0, 50, 24}, RGB(0, 0, 0)));
+    ASSERT_TRUE(CaptureWindow(readOnly.GetSafeHwnd()));
+    EXPECT_NE(std::find(asked.begin(), asked.end(), std::pair{WM_CTLCOLOREDIT, edit.GetSafeHwnd()}), asked.end());
+    EXPECT_NE(std::find(asked.begin(), asked.end(), std::pair{WM_CTLCOLORSTATIC, readOnly.GetSafeHwnd()}), asked.end());
+    EXPECT_EQ(std::find(asked.begin(), asked.end(), std::pair{WM_CTLCOLOREDIT, readOnly.GetSafeHwnd()}), asked.end());
+}
+
+TEST_F(ControlsTest, ComboBoxHeightIsFacePlusListAndItsEditPartIsAWindow) {
+    const Brush green = Brush::Solid(RGB(0, 200, 0));
+    HWND colouredFor = 0;
+    parent_.handler = [&](UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+        if (m != WM_CTLCOLOREDIT) return std::nullopt;
+        colouredFor = static_cast<HWND>(l);
+        return green.ToResult();
+    };
+    ComboBox combo;
+    // A face of 24 and room for the list below it, as the skin asks for.
+    const int total = 24 + 8 * 11 + 30;
+    ASSERT_TRUE(combo.Create(WS_VISIBLE | CBS_DROPDOWN, Rect::FromSize(10, 10, 150, total), Parent(), 30));
+    EXPECT_LT(combo.GetClientRect().Height(), total);  // the face only
+    combo.SendMessage(CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), 18);
+    EXPECT_EQ(combo.SendMessage(CB_GETITEMHEIGHT, static_cast<WPARAM>(-1)), 18);
+    EXPECT_EQ(combo.GetRectInParent(), Rect::FromSize(10, 10, 150, 24));
+    Rect dropped;
+    ASSERT_EQ(combo.SendMessage(CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped)), 1);
+    const Rect face = combo.GetWindowRect();
+    EXPECT_EQ(dropped, (Rect{face.left, face.top, face.right, face.top + total}));
+    // Moving it with a new total keeps the face; a height of the face alone keeps the list.
+    combo.MoveWindow(Rect::FromSize(10, 12, 160, 200));
+    EXPECT_EQ(combo.GetRectInParent(), Rect::FromSize(10, 12, 160, 24));
+    combo.MoveWindow(Rect::FromSize(10, 12, 160, 24));
+    combo.SendMessage(CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+    EXPECT_EQ(dropped.Height(), 200);
+
+    const HWND editHwnd = combo.EditPart();
+    ASSERT_NE(editHwnd, 0u);
+    EXPECT_EQ(combo.GetDlgItem(ComboBox::kEditPartId), editHwnd);
+    Window* editPart = Window::FromHandle(editHwnd);
+    ASSERT_NE(editPart, nullptr);
+    std::vector<WPARAM> typed;
+    editPart->Subclass([&](HWND, UINT m, WPARAM w, LPARAM l, const auto& next) {
+        if (m == WM_CHAR) typed.push_back(w);
+        return next(m, w, l);
+    });
+    combo.SetFocus();
+    test::TypeText(combo.GetSafeHwnd(), "ab");
+    EXPECT_EQ(typed, (std::vector<WPARAM>{'a', 'b'}));
+    EXPECT_EQ(combo.GetWindowText(), "ab");
+    EXPECT_EQ(Commands().back(), MAKEWPARAM(30, CBN_EDITCHANGE));
+
+    // The edit part can be placed, e.g. centred vertically in the face.
+    editPart->MoveWindow(Rect::FromSize(4, 3, 100, 18));
+    test::Pump(10);
+    EXPECT_EQ(editPart->GetRectInParent(), Rect::FromSize(4, 3, 100, 18));
+    auto shot = CaptureWindow(combo.GetSafeHwnd());
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(colouredFor, editHwnd);
+    EXPECT_EQ(shot->Pixel(100, 12), Argb(RGB(0, 200, 0)));
+
+    ComboBox list;
+    ASSERT_TRUE(list.Create(WS_VISIBLE | CBS_DROPDOWNLIST, Rect::FromSize(10, 50, 150, 100), Parent(), 31));
+    EXPECT_EQ(list.EditPart(), 0u);
+}
+
+TEST_F(ControlsTest, ListViewTellsItselfWhenItScrolls) {
+    ListView list;
+    ASSERT_TRUE(list.Create(WS_VISIBLE | WS_VSCROLL | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL,
+                            Rect::FromSize(0, 0, 200, 100), Parent(), 40));
+    LVCOLUMN column{LVCF_WIDTH, LVCFMT_LEFT, 150, nullptr, 0};
+    list.SendMessage(LVM_INSERTCOLUMN, 0, reinterpret_cast<LPARAM>(&column));
+    for (int r = 0; r < 40; ++r) {
+        const std::string text = "row " + std::to_string(r);
+        LVITEM item{LVIF_TEXT, r, 0, 0, 0, const_cast<char*>(text.c_str()), 0, 0};
+        list.SendMessage(LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    std::vector<UINT> codes;
+    list.Subclass([&](HWND, UINT m, WPARAM w, LPARAM l, const auto& next) {
+        if (m == WM_VSCROLL) codes.push_back(LOWORD(w));
+        return next(m, w, l);
+    });
+    test::Pump(20);  // the list lays out its scroll bar
+
+    test::Wheel(list.GetSafeHwnd(), {50, 50}, -120);
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.back(), SB_LINEDOWN);
+    EXPECT_GT(list.SendMessage(LVM_GETTOPINDEX), 0);
+
+    codes.clear();
+    list.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_TOP, 0));
+    EXPECT_EQ(list.SendMessage(LVM_GETTOPINDEX), 0);
+    EXPECT_EQ(codes, (std::vector<UINT>{SB_TOP}));  // the program's own message, not a second one
+    list.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0));
+    EXPECT_EQ(list.SendMessage(LVM_GETTOPINDEX), 1);
+
+    codes.clear();
+    test::Click(list.GetSafeHwnd(), {192, 70});  // the scroll bar's track below its thumb
+    EXPECT_EQ(codes, (std::vector<UINT>{SB_PAGEDOWN}));
+
+    codes.clear();
+    LVITEM select{0, 0, 0, LVIS_SELECTED, LVIS_SELECTED, nullptr, 0, 0};
+    list.SendMessage(LVM_SETITEMSTATE, 30, reinterpret_cast<LPARAM>(&select));
+    list.SetFocus();
+    test::Key(list.GetSafeHwnd(), VK_HOME);
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.back(), SB_THUMBPOSITION);
+    EXPECT_EQ(list.SendMessage(LVM_GETTOPINDEX), 0);
 }
 
 }  // namespace

@@ -459,6 +459,7 @@ TEST_F(WindowTest, DisablingAWindowForAMomentRepaintsNoChild) {
     Edit edit;
     ASSERT_TRUE(edit.Create("text", WS_VISIBLE, Rect::FromSize(10, 10, 80, 24), page.GetSafeHwnd(), 2));
     ASSERT_TRUE(test::WaitUntil([&] { return !page.Only({WM_PAINT}).empty(); }));
+    test::Pump(30);
     int editPaints = 0;
     edit.Subclass([&](HWND, UINT m, WPARAM w, LPARAM l, const auto& next) {
         if (m == WM_PAINT) ++editPaints;
