@@ -236,7 +236,7 @@ constexpr std::uint32_t Argb(COLORREF c) {
 TEST_F(ControlsTest, EditFrameDrawnAtNcPaintStaysAroundTheFormatRect) {
     constexpr COLORREF kFrame = RGB(200, 0, 0);
     constexpr COLORREF kFill = RGB(0, 160, 0);
-    for (const std::uint32_t style : {ES_MULTILINE | ES_AUTOHSCROLL, ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN}) {
+    for (const std::uint32_t style : {ES_AUTOHSCROLL, ES_PASSWORD, ES_MULTILINE | ES_AUTOHSCROLL, ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN}) {
         Edit edit;
         ASSERT_TRUE(edit.Create("text", WS_VISIBLE | style, Rect::FromSize(10, 10, 120, 40), Parent(), 20));
         const Rect format{6, 6, 114, 34};
