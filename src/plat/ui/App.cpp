@@ -9,8 +9,9 @@
 #include "plat/ui/MessageLoop.h"
 #include "plat/ui/WindowImpl.h"
 
-// fontconfig keeps caches for the life of the process; they are not ours to free.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// fontconfig keeps caches, and D-Bus (which Qt's X11 platform talks to) its connection
+// state, for the life of the process; they are not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
 
 namespace plat {
 

@@ -474,6 +474,14 @@ TEST_F(WindowTest, DisablingAWindowForAMomentRepaintsNoChild) {
     EXPECT_EQ(top.Only({WM_ENABLE}).size(), 2u);
 }
 
+TEST_F(WindowTest, NoNativeIdWithoutX11) {
+    RecordingWindow w;
+    MakeTop(w);
+    EXPECT_EQ(w.NativeWindowId(), 0u);  // the offscreen platform has no X windows
+    RecordingWindow gone;
+    EXPECT_EQ(gone.NativeWindowId(), 0u);
+}
+
 TEST_F(WindowTest, MouseInputOverADisabledChildGoesToItsParent) {
     RecordingWindow top;
     MakeTop(top);

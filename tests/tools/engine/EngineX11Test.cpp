@@ -8,7 +8,7 @@
 #include "engine/MessageTypes.h"
 
 // Last: Xlib's macros (Status, None, ...) clash with names in the headers above.
-#include <X11/Xlib.h>
+#include "support/PrivateDisplay.h"
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -27,7 +27,7 @@ bool KeyIsDown(Display* display, KeySym symbol)
 
 TEST(EngineX11Test, HotkeysStartAndStopAMacroThatTypesOnTheDisplay)
 {
-    PrivateDisplay display;
+    test::PrivateDisplay display;
     if (!display.Get())
         GTEST_SKIP() << "no Xvfb to run a private display";
     EngineUnderTest engine({"DISPLAY=" + display.Name()});
