@@ -130,6 +130,8 @@ bool Dialog::CreateFromTemplate(HWND parent) {
     if (!(style & WS_CHILD)) CenterWindow();
     const HWND firstStop = GetNextDlgTabItem(GetSafeHwnd(), 0, false);
     if (!SendMessage(WM_INITDIALOG, firstStop, 0) || !GetSafeHwnd()) return GetSafeHwnd() != 0;
+    // A hidden control page (DS_CONTROL) leaves the focus where it is.
+    if ((t.style & DS_CONTROL) && !(t.style & WS_VISIBLE)) return true;
     // Initialisation may have changed the controls: look for the first stop again.
     if (const HWND focus = GetNextDlgTabItem(GetSafeHwnd(), 0, false)) {
         if (plat::SendMessage(focus, WM_GETDLGCODE) & DLGC_HASSETSEL) plat::SendMessage(focus, EM_SETSEL, 0, -1);

@@ -1,11 +1,7 @@
-// Keyboard navigation in dialogs: Tab and Shift+Tab between WS_TABSTOP controls, Enter
-// for the default push button, Esc for IDCANCEL; a control keeps keys through
-// WM_GETDLGCODE.
+#include "plat/ui/DialogNavigation.h"
 
 #include <functional>
 #include <vector>
-
-#include "plat/ui/DialogNavigation.h"
 
 #include "plat/ui/Dialog.h"
 #include "plat/ui/WindowTable.h"

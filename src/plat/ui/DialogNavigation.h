@@ -1,6 +1,8 @@
 #pragma once
 
-// Private to the window layer: the keyboard interface of dialogs.
+// Private to the window layer: the keyboard interface of dialogs (Tab and Shift+Tab
+// between WS_TABSTOP controls, Enter for the default push button, Esc for IDCANCEL; a
+// control keeps keys through WM_GETDLGCODE).
 
 #include "plat/ui/Types.h"
 
