@@ -180,7 +180,7 @@ void Browser::CreateWidget() {
     w->setOpenLinks(false);
     w->setAcceptDrops(false);
     new detail::ViewportFilter(w, w->viewport());
-    QObject::connect(w, &QTextBrowser::anchorClicked, w, [this, w](const QUrl& link) {
+    QObject::connect(w, &QTextBrowser::anchorClicked, &impl.connections, [this, w](const QUrl& link) {
         const auto [url, newWindow] = w->Resolve(link);
         const QUrl current = w->source();
         if (!newWindow && url.hasFragment() && url.adjusted(QUrl::RemoveFragment) == current.adjusted(QUrl::RemoveFragment)) {

@@ -69,7 +69,7 @@ void ComboBox::CreateWidget() {
     auto* w = new ComboWidget(&impl, *this);
     w->setInsertPolicy(QComboBox::NoInsert);
     if (impl.style & CBS_OWNERDRAWFIXED) w->setItemDelegate(new OwnerDrawDelegate(*this, w));
-    QObject::connect(w, &QComboBox::activated, w, [this](int) {
+    QObject::connect(w, &QComboBox::activated, &impl.connections, [this](int) {
         NotifyParent(CBN_SELCHANGE);
         NotifyParent(CBN_SELENDOK);
     });
@@ -132,9 +132,14 @@ LRESULT ComboBox::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE: {
         const LRESULT r = Window::ClassProc(message, wParam, lParam);
         if (GetStyle() & CBS_OWNERDRAWFIXED) {
-            MEASUREITEMSTRUCT measure{ODT_COMBOBOX, static_cast<UINT>(GetDlgCtrlID()), 0, 0, 0, 0};
-            plat::SendMessage(GetParent(), WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
-            itemHeight_ = static_cast<int>(measure.itemHeight);
+            // The parent measures the selection field (item -1) and the list's items.
+            const auto measure = [this](UINT item) {
+                MEASUREITEMSTRUCT m{ODT_COMBOBOX, static_cast<UINT>(GetDlgCtrlID()), item, 0, 0, 0};
+                plat::SendMessage(GetParent(), WM_MEASUREITEM, m.CtlID, reinterpret_cast<LPARAM>(&m));
+                return static_cast<int>(m.itemHeight);
+            };
+            fieldHeight_ = measure(static_cast<UINT>(-1));
+            itemHeight_ = measure(0);
         }
         if (const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam)) droppedHeight_ = cs->rect.Height();
         if ((GetStyle() & 0x3) == CBS_DROPDOWN) CreateEditPart();

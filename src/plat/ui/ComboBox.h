@@ -10,7 +10,9 @@ namespace plat {
 // The combo box class over QComboBox: CBS_DROPDOWN is editable, CBS_DROPDOWNLIST a list
 // only. Items are UTF-8 strings with a data value. With CBS_OWNERDRAWFIXED the parent
 // draws every item (WM_DRAWITEM, ODT_COMBOBOX; ODS_COMBOBOXEDIT for the closed face).
-// A choice from the list sends CBN_SELCHANGE then CBN_SELENDOK; typing CBN_EDITCHANGE.
+// (WM_MEASUREITEM asks for the heights: item -1 for the closed face's field, 0 for the
+// list's items.) A choice from the list sends CBN_SELCHANGE then CBN_SELENDOK; typing
+// CBN_EDITCHANGE.
 //
 // As in Windows, the height given at creation or with SetWindowPos is the face and the
 // open list together: the window keeps the face's height (the selection field, set with

@@ -210,7 +210,7 @@ LRESULT Dialog::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
         else DestroyWindow();
         return 0;
     case WM_COMMAND:
-        if (HIWORD(wParam) == BN_CLICKED && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+        if (loop_ && HIWORD(wParam) == BN_CLICKED && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
             // The button hears of its click first (reflected), then the dialog ends.
             Window::ClassProc(message, wParam, lParam);
             if (GetSafeHwnd()) EndDialog(static_cast<int>(LOWORD(wParam)));

@@ -25,7 +25,9 @@ class Font;
 // default push button's (DM_GETDEFID: the DM_SETDEFID id, else the first BS_DEFPUSHBUTTON),
 // else WM_COMMAND IDOK; Esc sends IDCANCEL. A control keeps keys it claims in its
 // WM_GETDLGCODE answer (a multi-line edit with ES_WANTRETURN keeps Enter). IDOK and IDCANCEL
-// commands (BN_CLICKED, from a button or from the keys) end the dialog by default.
+// commands (BN_CLICKED, from a button or from the keys) end a modal dialog by default, as
+// MFC's dialog does: a window that Enter and Esc must not close handles them itself. A
+// modeless dialog leaves them to its own procedure.
 class Dialog : public Window {
 public:
     explicit Dialog(int templateId, HWND parent = 0);

@@ -29,8 +29,8 @@ struct DialogItemTemplate {
     std::uint32_t style = WS_VISIBLE;
     std::uint32_t exStyle = 0;
     int id = 0;
-    Rect rect;  // in the template's units
-    std::string text;
+    Rect rect{};  // in the template's units
+    std::string text{};
     int icon = 0;  // an SS_ICON static's icon (a LoadIcon id: resource or system icon), 0 for none
 };
 
@@ -41,14 +41,14 @@ struct DialogTemplate {
     std::uint32_t style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
     std::uint32_t exStyle = 0;
     Size size{300, 200};  // the client area, in `units`
-    std::string caption;
+    std::string caption{};
     TemplateUnits units = TemplateUnits::Pixels;
     // The dialog font (DS_SETFONT); an empty face or a size of 0 gives the dialog font
     // "MS Shell Dlg" 8 pt, which is mapped, like "Microsoft Sans Serif", to an installed
     // sans-serif face (DejaVu Sans on Debian): 11 pixels high at 96 dpi.
-    std::string fontFace;
+    std::string fontFace{};
     int fontPointSize = 0;
-    std::vector<DialogItemTemplate> items;
+    std::vector<DialogItemTemplate> items{};
 };
 
 void RegisterDialogTemplate(int id, DialogTemplate dialogTemplate);

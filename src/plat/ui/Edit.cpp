@@ -48,7 +48,7 @@ void Edit::CreateWidget() {
         w->setReadOnly(style & ES_READONLY);
         w->setPlainText(QString::fromStdString(impl.text));
         new detail::ViewportFilter(w, w->viewport());
-        QObject::connect(w, &QPlainTextEdit::textChanged, w, [this] {
+        QObject::connect(w, &QPlainTextEdit::textChanged, &impl.connections, [this] {
             if (!settingText_) NotifyParent(EN_CHANGE);
         });
         impl.widget = w;
@@ -58,7 +58,7 @@ void Edit::CreateWidget() {
         w->setReadOnly(style & ES_READONLY);
         if (style & ES_PASSWORD) w->setEchoMode(QLineEdit::Password);
         w->setText(QString::fromStdString(impl.text));
-        QObject::connect(w, &QLineEdit::textEdited, w, [this] { NotifyParent(EN_CHANGE); });
+        QObject::connect(w, &QLineEdit::textEdited, &impl.connections, [this] { NotifyParent(EN_CHANGE); });
         impl.widget = w;
     }
     impl.classCursor = CursorId::IBeam;

@@ -85,19 +85,19 @@ void ListView::CreateWidget() {
     w->setVerticalScrollBarPolicy((impl.style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     w->setItemDelegate(new RowHeightDelegate(*this, w));
     new detail::ViewportFilter(w, w->viewport());
-    QObject::connect(w, &QTreeWidget::itemClicked, w, [this, w](QTreeWidgetItem* item) {
+    QObject::connect(w, &QTreeWidget::itemClicked, &impl.connections, [this, w](QTreeWidgetItem* item) {
         Notify(NM_CLICK, w->indexOfTopLevelItem(item));
     });
-    QObject::connect(w, &QTreeWidget::itemDoubleClicked, w, [this, w](QTreeWidgetItem* item) {
+    QObject::connect(w, &QTreeWidget::itemDoubleClicked, &impl.connections, [this, w](QTreeWidgetItem* item) {
         Notify(NM_DBLCLK, w->indexOfTopLevelItem(item));
     });
-    QObject::connect(w, &QTreeWidget::currentItemChanged, w, [this, w](QTreeWidgetItem* now) {
+    QObject::connect(w, &QTreeWidget::currentItemChanged, &impl.connections, [this, w](QTreeWidgetItem* now) {
         if (now) Notify(LVN_ITEMCHANGED, w->indexOfTopLevelItem(now), LVIS_SELECTED | LVIS_FOCUSED);
     });
     QScrollBar* bar = w->verticalScrollBar();
-    QObject::connect(bar, &QAbstractSlider::actionTriggered, w, [this](int action) { pendingAction_ = action; });
-    QObject::connect(bar, &QAbstractSlider::valueChanged, w, [this](int value) { ReportScroll(value); });
-    QObject::connect(bar, &QAbstractSlider::sliderReleased, w, [this, bar] {
+    QObject::connect(bar, &QAbstractSlider::actionTriggered, &impl.connections, [this](int action) { pendingAction_ = action; });
+    QObject::connect(bar, &QAbstractSlider::valueChanged, &impl.connections, [this](int value) { ReportScroll(value); });
+    QObject::connect(bar, &QAbstractSlider::sliderReleased, &impl.connections, [this, bar] {
         SendScroll(SB_THUMBPOSITION, bar->value());
         SendScroll(SB_ENDSCROLL, 0);
     });

@@ -79,6 +79,9 @@ struct WindowImpl {
     QRect lastGeometry;  // what we last set, to tell the window manager's changes apart
     // Expires with the window object, so event code can tell whether it is still there.
     std::shared_ptr<int> life = std::make_shared<int>(0);
+    // The context of the Qt signal connections made for this window: they end with the
+    // window object, even while its widget waits to be deleted.
+    QObject connections;
 
     // Sends a message made from a Qt event: whether it reached default processing, or
     // nullopt when the window object went away meanwhile.

@@ -12,8 +12,10 @@
 #include "plat/ui/LayeredWindow.h"
 #include "plat/ui/TestInput.h"
 
-// Last: Xlib's macros clash with names in the headers above.
 #include "support/PrivateDisplay.h"
+
+// Last: Xlib's macros clash with names in the headers above.
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 namespace plat {

@@ -4,17 +4,18 @@
 #include <thread>
 
 #include "EngineTestSupport.h"
-#include "PrivateDisplay.h"
+#include "support/PrivateDisplay.h"
 #include "engine/MessageTypes.h"
 
 // Last: Xlib's macros (Status, None, ...) clash with names in the headers above.
-#include "support/PrivateDisplay.h"
+#include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 namespace {
 
 using namespace enginetest;
+using test::PrivateDisplay;
 using namespace VornProto;
 
 bool KeyIsDown(Display* display, KeySym symbol)
@@ -27,7 +28,7 @@ bool KeyIsDown(Display* display, KeySym symbol)
 
 TEST(EngineX11Test, HotkeysStartAndStopAMacroThatTypesOnTheDisplay)
 {
-    test::PrivateDisplay display;
+    PrivateDisplay display;
     if (!display.Get())
         GTEST_SKIP() << "no Xvfb to run a private display";
     EngineUnderTest engine({"DISPLAY=" + display.Name()});

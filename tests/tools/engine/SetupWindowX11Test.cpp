@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "EngineTestSupport.h"
-#include "PrivateDisplay.h"
+#include "support/PrivateDisplay.h"
 #include "engine/MessageTypes.h"
 #include "gui/SetupWindow.h"
 #include "plat/ui/Bitmap.h"
@@ -21,6 +21,7 @@
 namespace {
 
 using namespace enginetest;
+using test::PrivateDisplay;
 using namespace VornProto;
 
 constexpr const char* kNameTitle = "可以自定义的内容";

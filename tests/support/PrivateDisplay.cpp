@@ -1,15 +1,15 @@
-#include "PrivateDisplay.h"
+#include "support/PrivateDisplay.h"
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <thread>
 #include <unistd.h>
-
-#include "EngineTestSupport.h"
 
 // Last: Xlib's macros clash with names in the headers above.
 #include <X11/Xlib.h>
 
-namespace enginetest {
+namespace test {
 
 namespace {
 
@@ -36,7 +36,10 @@ PrivateDisplay::PrivateDisplay()
     if (!server)
         return;
     server_.emplace(std::move(*server));
-    if (WaitUntil([&] { return (display_ = XOpenDisplay(name_.c_str())) != nullptr; }, 10s))
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(display_ = XOpenDisplay(name_.c_str())) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (display_)
         return;
     server_->Terminate();
 }
@@ -50,10 +53,10 @@ PrivateDisplay::~PrivateDisplay()
     // Asked to end, Xvfb removes its socket and lock file; killed, it would leave them and
     // take the display number from later runs.
     ::kill(server_->Id(), SIGTERM);
-    if (!server_->Wait(5s)) {
+    if (!server_->Wait(std::chrono::seconds(5))) {
         server_->Terminate();
-        server_->Wait(5s);
+        server_->Wait(std::chrono::seconds(5));
     }
 }
 
-}  // namespace enginetest
+}  // namespace test
