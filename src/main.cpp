@@ -1,11 +1,21 @@
 // The host program. Until its window exists it unpacks its package and tells what it found.
 #include <cstdio>
+#include <string_view>
 
+#include "TalvenVersion.h"
 #include "app/MacroList.h"
+#include "plat/sys/FileVersion.h"
 #include "plat/sys/ProgramValues.h"
 
-int main()
+TALVEN_FILE_VERSION(TALVEN_VERSION_MAJOR, TALVEN_VERSION_MINOR, TALVEN_VERSION_PATCH, TALVEN_VERSION_TWEAK);
+
+int main(int argc, char** argv)
 {
+    // The program takes no command line; the version is there for whoever asks.
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::printf("talven %s\n", plat::RunningFileVersion().c_str());
+        return 0;
+    }
     if (!plat::FixProgramValues()) {
         std::fprintf(stderr, "talven: cannot find or enter the program's own folder\n");
         return 1;

@@ -1,6 +1,7 @@
+#include "app/CommentText.h"
+
 #include <cstdio>
 #include <memory>
-#include <string_view>
 
 #include "app/MacroList.h"
 #include "plat/sys/Text.h"
@@ -9,8 +10,16 @@ namespace {
 
 constexpr std::size_t kLineLimit = 16383;
 constexpr std::string_view kCommentHeader = "[Comment]";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
+
+bool IsCommentHeader(std::string_view line)
+{
+    if (line.starts_with(kByteOrderMark))
+        line.remove_prefix(kByteOrderMark.size());
+    return plat::EqualsIgnoringAsciiCase(plat::Trim(line, " \t\r\n"), kCommentHeader);
+}
 
 bool CMacroList::ReadCommentText(const std::string& configurationPath, std::string& text)
 {
@@ -22,7 +31,7 @@ bool CMacroList::ReadCommentText(const std::string& configurationPath, std::stri
     // Everything up to and including the header line is ordinary INI text.
     std::string line(kLineLimit + 1, '\0');
     while (std::fgets(line.data(), static_cast<int>(line.size()), file.get())) {
-        if (plat::EqualsIgnoringAsciiCase(plat::Trim(line.data(), " \t\r\n"), kCommentHeader))
+        if (IsCommentHeader(line.data()))
             break;
     }
 

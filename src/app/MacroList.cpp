@@ -7,6 +7,7 @@
 #include "app/UserVarRelocation.h"
 #include "archive/ArchiveReader.h"
 #include "archive/UnzipToFolder.h"
+#include "diag/LogWriter.h"
 #include "plat/sys/FileAttributes.h"
 #include "plat/sys/Folders.h"
 #include "plat/sys/PackageOffset.h"
@@ -17,6 +18,10 @@
 namespace {
 
 constexpr const char* kUserVarFile = "uservar.ini";
+constexpr const char* kEndsInside = "the package ends inside it";
+constexpr const char* kEndsBefore = "the package ends before it";
+constexpr PackagePart kArchiveParts[] = {PackagePart::kPluginArchive, PackagePart::kWindowFilesArchive,
+                                         PackagePart::kRunnerArchive};
 
 PackageValues& GlobalPackageValues()
 {
@@ -27,6 +32,11 @@ PackageValues& GlobalPackageValues()
 void ReportOnStandardError(unsigned stringId)
 {
     std::fprintf(stderr, "%s\n", plat::res::LoadString(stringId).c_str());
+}
+
+void WriteToTheLog(const std::string& message)
+{
+    Common::WriteError(Common::GetLogWriter(), "%s", message.c_str());
 }
 
 }  // namespace
@@ -40,12 +50,14 @@ UnpackEnvironment UnpackEnvironment::ForRunningProgram()
 {
     UnpackEnvironment environment;
     environment.executablePath = plat::RunningExecutablePath();
-    environment.fallbackPath = plat::Program().folder + plat::Program().baseName;
+    // The running image itself: it opens even when the program's file was replaced or removed.
+    environment.fallbackPath = "/proc/self/exe";
     environment.packageOffset = plat::PackageOffset();
     environment.tempFolder = plat::TempFolder();
     environment.appDataFolder = plat::AppDataFolder();
     environment.nameStorePath = plat::AppDataFolder() + "Talven/names.ini";
     environment.showError = ReportOnStandardError;
+    environment.writeLog = WriteToTheLog;
     return environment;
 }
 
@@ -69,14 +81,50 @@ std::string CMacroList::MakeConfigurationName() const
     return environment_.tempFolder + name;
 }
 
-bool CMacroList::ExtractPackageEntry(PackageStream& stream, const std::string& target)
+void CMacroList::Lose(LostPart part, const std::string& packagePath)
+{
+    if (environment_.writeLog)
+        environment_.writeLog("The package in " + packagePath + " is damaged; lost " + part.Describe());
+    lostParts_.push_back(std::move(part));
+}
+
+void CMacroList::LoseTheRest(LostPart first, std::uint32_t macroCount, const std::string& packagePath)
+{
+    first.reason = kEndsInside;
+    const PackagePart truncated = first.part;
+    const std::size_t macrosFrom = truncated == PackagePart::kConfiguration ? 0
+                                   : truncated == PackagePart::kMacro       ? first.macroIndex + 1
+                                                                            : macroCount;
+    Lose(std::move(first), packagePath);
+    if (macrosFrom < macroCount)
+        Lose({.part = PackagePart::kMacro, .macroIndex = macrosFrom, .macroCount = macroCount - macrosFrom,
+              .reason = kEndsBefore},
+             packagePath);
+    for (const PackagePart archive : kArchiveParts) {
+        if (archive > truncated)
+            Lose({.part = archive, .reason = kEndsBefore}, packagePath);
+    }
+}
+
+bool CMacroList::ExtractPackageEntry(PackageStream& stream, const std::string& target, LostPart part,
+                                     std::uint32_t macroCount)
 {
     const EntryStatus status = stream.ExtractEntry(target);
-    return status != EntryStatus::kTruncated && status != EntryStatus::kWriteFailed;
+    if (status == EntryStatus::kTruncated) {
+        LoseTheRest(std::move(part), macroCount, stream.Path());
+        return false;
+    }
+    if (status == EntryStatus::kCannotCreate || status == EntryStatus::kWriteFailed) {
+        part.reason = status == EntryStatus::kCannotCreate ? "cannot create " + target
+                                                           : "cannot write " + target + " (is the disk full?)";
+        Lose(std::move(part), stream.Path());
+    }
+    return true;
 }
 
 void CMacroList::UnpackPackage()
 {
+    lostParts_.clear();
     if (environment_.packageOffset <= 0)
         return;
     auto opened = PackageStream::Open(environment_.executablePath, environment_.packageOffset);
@@ -85,47 +133,75 @@ void CMacroList::UnpackPackage()
     if (!opened) {
         if (environment_.showError)
             environment_.showError(kLoadScriptFailedString);
+        Lose({.part = PackagePart::kWhole, .reason = opened.Error()}, environment_.executablePath);
         return;
     }
     PackageStream& stream = *opened;
 
     std::uint32_t macroCount = 0;
-    if (!stream.ReadUInt32(macroCount))
+    if (!stream.ReadUInt32(macroCount)) {
+        Lose({.part = PackagePart::kWhole, .reason = "the package ends inside its macro count"}, stream.Path());
         return;
+    }
 
     const std::string configuration = MakeConfigurationName();
-    if (!ExtractPackageEntry(stream, configuration))
+    if (!ExtractPackageEntry(stream, configuration, {.part = PackagePart::kConfiguration}, macroCount))
         return;
     configurationPath_ = configuration;
 
     for (std::uint32_t i = 0; i < macroCount; ++i) {
+        LostPart part {.part = PackagePart::kMacro, .macroIndex = i};
         auto macro = plat::MakeTempFile(environment_.tempFolder, "");
-        if (!macro)
-            return;
-        if (!ExtractPackageEntry(stream, *macro))
+        if (!macro) {
+            std::uint32_t length = 0;
+            if (stream.SkipEntry(length) == EntryStatus::kTruncated) {
+                LoseTheRest(std::move(part), macroCount, stream.Path());
+                return;
+            }
+            part.reason = macro.Error();
+            Lose(std::move(part), stream.Path());
+            continue;
+        }
+        if (!ExtractPackageEntry(stream, *macro, std::move(part), macroCount))
             return;
         macroFiles_.push_back(*macro);
     }
-    ExtractArchives(stream);
+    ExtractArchives(stream, macroCount);
 }
 
-void CMacroList::ExtractArchives(PackageStream& stream)
+void CMacroList::ExtractArchives(PackageStream& stream, std::uint32_t macroCount)
 {
-    const std::string runnerFolder = environment_.appDataFolder + "Talven/";
-    // Plug-ins, window files, runner.
-    const std::string destinations[] = {runnerFolder + "plugin", environment_.tempFolder, runnerFolder};
+    const std::string runnerFolder = environment_.appDataFolder + kRunnerFolder;
+    const struct {
+        PackagePart part;
+        std::string destination;
+        const char* executable;
+    } archives[] = {
+        {PackagePart::kPluginArchive, runnerFolder + "plugin", ""},
+        {PackagePart::kWindowFilesArchive, environment_.tempFolder, ""},
+        // The runner is started whatever made its archive: a zip made on Windows has no modes.
+        {PackagePart::kRunnerArchive, runnerFolder, kRunnerFileName},
+    };
     // Each archive is read where it lies in the package, unmasked on the fly: no copy of it
     // is written to the temporary folder first.
-    for (const auto& destination : destinations) {
+    for (const auto& archive : archives) {
         const std::int64_t start = stream.Position() + 4;
         std::uint32_t length = 0;
         const EntryStatus status = stream.SkipEntry(length);
-        if (status == EntryStatus::kTruncated)
+        if (status == EntryStatus::kTruncated) {
+            LoseTheRest({.part = archive.part}, macroCount, stream.Path());
             return;
+        }
+        if (status != EntryStatus::kWritten)
+            continue;
         ArchiveReader reader;
-        if (status == EntryStatus::kWritten &&
-            reader.OpenPart(stream.Path(), static_cast<std::uint64_t>(start), length, kPackageMask) == kArchiveOk)
-            UnzipToFolder(reader, destination, "");
+        const std::uint32_t code = reader.OpenPart(stream.Path(), static_cast<std::uint64_t>(start), length, kPackageMask);
+        if (code != kArchiveOk) {
+            Lose({.part = archive.part, .reason = ArchiveResultText(code)}, stream.Path());
+            continue;
+        }
+        for (const UnzipFailure& failure : UnzipToFolder(reader, archive.destination, "", archive.executable))
+            Lose({.part = archive.part, .entry = failure.name, .reason = ArchiveResultText(failure.code)}, stream.Path());
     }
 }
 

@@ -5,7 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "app/LostPart.h"
+
 class PackageStream;
+
+// The runner archive unpacks into this folder below the application-data folder, and the
+// runner engine is the file of this name there.
+inline constexpr const char* kRunnerFolder = "Talven/";
+inline constexpr const char* kRunnerFileName = "Morvane.exe";
 
 // Program-wide values taken from the package configuration; written by the last
 // ReadConfiguration and read by the windows afterwards.
@@ -26,6 +33,8 @@ struct UnpackEnvironment {
     std::string nameStorePath;   // remembers the names given to relocated files
     // Shows an error whose text is the given string resource.
     std::function<void(unsigned stringId)> showError;
+    // Writes an error record to the log.
+    std::function<void(const std::string& message)> writeLog;
 
     // The running program's own package and the user's folders.
     static UnpackEnvironment ForRunningProgram();
@@ -54,18 +63,27 @@ public:
     const std::string& MacroFile(std::size_t index) const { return macroFiles_.at(index); }
     // Emptied by the engine start-up before it unpacks again.
     void ClearMacroFiles() { macroFiles_.clear(); }
+    // What the last unpacking could not put on disk (each also written to the log), so that
+    // the user can be told; empty when the package arrived whole.
+    const std::vector<LostPart>& LostParts() const { return lostParts_; }
     std::uint32_t StopAllHotkey() const { return stopAllHotkey_; }
     const PackageValues& Values() const { return values_; }
 
 private:
-    // False when the package is damaged and unpacking must stop.
-    bool ExtractPackageEntry(PackageStream& stream, const std::string& target);
-    void ExtractArchives(PackageStream& stream);
+    // Writes the next entry to `target`, which holds `part` of the package. False when the
+    // package ends inside it and unpacking must stop.
+    bool ExtractPackageEntry(PackageStream& stream, const std::string& target, LostPart part,
+                             std::uint32_t macroCount);
+    void ExtractArchives(PackageStream& stream, std::uint32_t macroCount);
     std::string MakeConfigurationName() const;
+    void Lose(LostPart part, const std::string& packagePath);
+    // The package ends inside `first`: it and every part after it are lost.
+    void LoseTheRest(LostPart first, std::uint32_t macroCount, const std::string& packagePath);
 
     UnpackEnvironment environment_;
     std::string configurationPath_;
     std::vector<std::string> macroFiles_;
+    std::vector<LostPart> lostParts_;
     std::uint32_t stopAllHotkey_ = 0;
     PackageValues values_;
 };

@@ -56,10 +56,7 @@ EntryStatus PackageStream::SkipEntry(std::uint32_t& length)
     const EntryStatus status = ReadLength(length);
     if (status != EntryStatus::kWritten)
         return status;
-    if (!file_.Seek(position_ + length))
-        return EntryStatus::kTruncated;
-    position_ += length;
-    return EntryStatus::kWritten;
+    return SkipTo(position_ + length) ? EntryStatus::kWritten : EntryStatus::kTruncated;
 }
 
 EntryStatus PackageStream::ExtractEntry(const std::string& target)
@@ -71,30 +68,27 @@ EntryStatus PackageStream::ExtractEntry(const std::string& target)
     const EntryStatus status = ReadLength(length);
     if (status != EntryStatus::kWritten)
         return status;
+    const std::int64_t end = position_ + length;
 
     auto out = plat::File::Create(target, 0600);
-    if (!out) {
-        // Skipping the content keeps the following entries in step.
-        position_ += length;
-        return file_.Seek(position_) ? EntryStatus::kCannotCreate : EntryStatus::kTruncated;
-    }
+    if (!out)
+        return SkipTo(end) ? EntryStatus::kCannotCreate : EntryStatus::kTruncated;
 
     std::vector<std::uint8_t> block(std::min<std::size_t>(kBlockSize, length));
-    std::uint32_t left = length;
-    while (left > 0) {
-        const std::size_t piece = std::min<std::size_t>(block.size(), left);
+    while (position_ < end) {
+        const auto piece = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(block.size()), end - position_));
         if (file_.ReadFull(block.data(), piece) != static_cast<std::int64_t>(piece)) {
             out->Close();
             plat::DeleteFile(target);
             return EntryStatus::kTruncated;
         }
         position_ += static_cast<std::int64_t>(piece);
-        left -= static_cast<std::uint32_t>(piece);
         TogglePackageMask(block.data(), piece);
         if (!out->WriteAll(block.data(), piece)) {
             out->Close();
             plat::DeleteFile(target);
-            return EntryStatus::kWriteFailed;
+            // The rest of the entry is passed over, so that the following entries stay in step.
+            return SkipTo(end) ? EntryStatus::kWriteFailed : EntryStatus::kTruncated;
         }
     }
     if (!out->Close()) {
@@ -102,4 +96,12 @@ EntryStatus PackageStream::ExtractEntry(const std::string& target)
         return EntryStatus::kWriteFailed;
     }
     return EntryStatus::kWritten;
+}
+
+bool PackageStream::SkipTo(std::int64_t position)
+{
+    if (!file_.Seek(position))
+        return false;
+    position_ = position;
+    return true;
 }

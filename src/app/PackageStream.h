@@ -16,7 +16,7 @@ enum class EntryStatus {
     kEmpty,         // length 0: no file
     kCannotCreate,  // the target could not be created; the content was skipped
     kTruncated,     // the package ends inside the entry: nothing was written
-    kWriteFailed,   // the target could not be written; it was removed
+    kWriteFailed,   // the target could not be written; it was removed and the content skipped
 };
 
 // Reads a package entry by entry, in blocks, and never past the end of the file.
@@ -40,6 +40,7 @@ private:
     PackageStream(std::string path, plat::File file, std::int64_t offset, std::int64_t size);
     // Reads an entry's length and checks that its content lies within the file.
     EntryStatus ReadLength(std::uint32_t& length);
+    bool SkipTo(std::int64_t position);
 
     std::string path_;
     plat::File file_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "plat/sys/File.h"
 #include "plat/sys/FileAttributes.h"
 #include "plat/sys/Folders.h"
+#include "plat/sys/PendingFile.h"
 #include "plat/sys/Text.h"
 
 namespace {
@@ -65,6 +67,35 @@ std::string CurrentFolder()
 
 }  // namespace
 
+std::string ArchiveResultText(std::uint32_t code)
+{
+    static constexpr struct {
+        std::uint32_t code;
+        const char* text;
+    } kTexts[] = {
+        {kArchiveOk, "no error"},
+        {kArchiveCannotOpenFile, "a file cannot be opened or created"},
+        {kArchiveWriteFailed, "the file cannot be written"},
+        {kArchiveEntryNotFound, "no such entry"},
+        {kArchiveMoreData, "more data"},
+        {kArchiveCorrupt, "damaged or not a zip archive"},
+        {kArchiveReadFailed, "cannot be read"},
+        {kArchiveWrongPassword, "wrong password"},
+        {kArchiveBadArguments, "refused (its path leads outside the folder, or no such entry)"},
+        {kArchiveNotUnzipHandle, "no archive open"},
+        {kArchiveAlreadyOpen, "already open"},
+        {kArchiveCannotSeek, "cannot be positioned"},
+        {kArchiveInflateFailed, "damaged data (does not inflate)"},
+    };
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%X", code);
+    for (const auto& entry : kTexts) {
+        if (entry.code == code)
+            return std::string(entry.text) + " (code " + hex + ")";
+    }
+    return std::string("code ") + hex;
+}
+
 struct ArchiveReader::State {
     std::unique_ptr<ArchiveStream> source;
     unzFile archive = nullptr;
@@ -89,7 +120,8 @@ struct ArchiveReader::State {
     std::uint32_t Attach(std::unique_ptr<ArchiveStream> stream, std::string_view key);
     std::uint32_t ReadRecord(int index, unz_file_info64& record, std::string* name);
     std::uint32_t ReadInfo(int index, unz_file_info64& record, ArchiveEntryInfo& info);
-    std::uint32_t WriteEntry(const unz_file_info64& record, ArchiveEntryInfo& info, const std::string& target);
+    std::uint32_t WriteEntry(const unz_file_info64& record, ArchiveEntryInfo& info, const std::string& target,
+                             unsigned addedPermissions);
     void Detach();
 };
 
@@ -175,7 +207,7 @@ std::uint32_t ArchiveReader::State::ReadInfo(int index, unz_file_info64& record,
 }
 
 std::uint32_t ArchiveReader::State::WriteEntry(const unz_file_info64& record, ArchiveEntryInfo& info,
-                                               const std::string& target)
+                                               const std::string& target, unsigned addedPermissions)
 {
     EntryStream entry(archive, *source);
     if (const std::uint32_t result = entry.Open(record, password); result != kArchiveOk)
@@ -186,31 +218,26 @@ std::uint32_t ArchiveReader::State::WriteEntry(const unz_file_info64& record, Ar
         ApplyExtraTimes(extraBuffer.data(), static_cast<std::size_t>(extraSize), info);
 
     // The owner may always read and write what was extracted; read-only comes after the data.
-    auto file = plat::File::Create(target, info.unixPermissions ? (info.unixPermissions | 0600) : 0666);
+    const unsigned permissions = (info.unixPermissions ? (info.unixPermissions | 0600) : 0666) | (addedPermissions & 0777);
+    auto file = plat::PendingFile::Create(target, permissions);
     if (!file)
         return kArchiveCannotOpenFile;
     std::vector<std::uint8_t> chunk(EntryStream::kChunkSize);
-    std::uint32_t result = kArchiveOk;
     for (;;) {
         std::size_t delivered = 0;
-        result = entry.Read(chunk.data(), chunk.size(), delivered);
-        if (result != kArchiveOk || delivered == 0)
+        if (const std::uint32_t result = entry.Read(chunk.data(), chunk.size(), delivered); result != kArchiveOk)
+            return result;
+        if (delivered == 0)
             break;
-        if (!file->WriteAll(chunk.data(), delivered)) {
-            result = kArchiveWriteFailed;
-            break;
-        }
+        if (!file->Stream().WriteAll(chunk.data(), delivered))
+            return kArchiveWriteFailed;
     }
-    if (!file->Close() && result == kArchiveOk)
-        result = kArchiveWriteFailed;
-    if (result != kArchiveOk) {
-        plat::DeleteFile(target);
-        return result;
-    }
-    plat::SetFileTimes(target, info.creationTime, info.accessTime, info.modificationTime);
+    if (!file->Stream().Close())
+        return kArchiveWriteFailed;
+    plat::SetFileTimes(file->Path(), info.creationTime, info.accessTime, info.modificationTime);
     if (info.attributes & plat::kAttributeReadOnly)
-        plat::SetFileAttributes(target, info.attributes);
-    return kArchiveOk;
+        plat::SetFileAttributes(file->Path(), info.attributes);
+    return file->Commit() ? kArchiveOk : kArchiveCannotOpenFile;
 }
 
 ArchiveReader::ArchiveReader() : state_(std::make_unique<State>()) {}
@@ -314,7 +341,7 @@ std::uint32_t ArchiveReader::SetBaseFolder(const std::string& folder)
     return state_->Finish(kArchiveOk);
 }
 
-std::uint32_t ArchiveReader::ExtractToFile(int index, const std::string& relativePath)
+std::uint32_t ArchiveReader::ExtractToFile(int index, const std::string& relativePath, unsigned addedPermissions)
 {
     if (!state_->IsOpen())
         return state_->Finish(kArchiveNotUnzipHandle);
@@ -334,7 +361,7 @@ std::uint32_t ArchiveReader::ExtractToFile(int index, const std::string& relativ
     const std::size_t slash = path.rfind('/');
     if (!plat::CreateFolders(slash == std::string::npos ? base : base + path.substr(0, slash)))
         return state_->Finish(kArchiveCannotOpenFile);
-    return state_->Finish(state_->WriteEntry(record, info, base + path));
+    return state_->Finish(state_->WriteEntry(record, info, base + path, addedPermissions));
 }
 
 std::uint32_t ArchiveReader::ExtractToMemory(int index, void* buffer, std::size_t size, std::size_t& delivered)

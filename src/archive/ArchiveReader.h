@@ -25,6 +25,9 @@ enum ArchiveResult : std::uint32_t {
     kArchiveInflateFailed = 0x05000000,
 };
 
+// What a result code means, for messages: "damaged (code 0x700)".
+std::string ArchiveResultText(std::uint32_t code);
+
 // Reads zip archives from a file or from memory, with the traditional PKWARE password.
 // Every operation returns a result code and also keeps it as the last result.
 class ArchiveReader {
@@ -52,9 +55,11 @@ public:
     std::uint32_t SetBaseFolder(const std::string& folder);
     // Extracts entry `index` to base folder + `relativePath` ("\" counts as "/"). Paths that
     // would lead outside the base folder (absolute, drive letter, "..") are refused with
-    // kArchiveBadArguments. A file left half written by a failure is removed. An unfinished
-    // ExtractToMemory is abandoned.
-    std::uint32_t ExtractToFile(int index, const std::string& relativePath);
+    // kArchiveBadArguments. The file is written under a temporary name and renamed into place,
+    // so that nobody meets it half written and a program running from the old file keeps it;
+    // after a failure the old file stays. `addedPermissions` (0111: executable) are given to the
+    // file whatever the archive records. An unfinished ExtractToMemory is abandoned.
+    std::uint32_t ExtractToFile(int index, const std::string& relativePath, unsigned addedPermissions = 0);
     // Streams entry `index` in pieces: kArchiveMoreData while bytes were delivered, then
     // kArchiveOk with `delivered` 0 once the entry is complete and its CRC checked. Another
     // index starts that entry afresh; an error closes the entry.

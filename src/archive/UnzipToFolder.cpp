@@ -38,15 +38,20 @@ std::string DestinationFolder(std::string_view destination)
     return folder;
 }
 
-void UnzipToFolder(const std::string& archivePath, const std::string& destination, const std::string& pattern)
+std::vector<UnzipFailure> UnzipToFolder(const std::string& archivePath, const std::string& destination,
+                                        const std::string& pattern, std::string_view executable)
 {
     ArchiveReader reader;
-    if (reader.Open(archivePath) == kArchiveOk)
-        UnzipToFolder(reader, destination, pattern);
+    if (const std::uint32_t code = reader.Open(archivePath); code != kArchiveOk)
+        return {UnzipFailure {{}, code}};
+    return UnzipToFolder(reader, destination, pattern, executable);
 }
 
-void UnzipToFolder(ArchiveReader& reader, const std::string& destination, const std::string& pattern)
+std::vector<UnzipFailure> UnzipToFolder(ArchiveReader& reader, const std::string& destination,
+                                        const std::string& pattern, std::string_view executable)
 {
+    constexpr unsigned kExecutable = 0111;
+    std::vector<UnzipFailure> failures;
     const std::string folder = DestinationFolder(destination);
     plat::CreateFolders(folder);
     reader.SetBaseFolder(folder);
@@ -54,14 +59,32 @@ void UnzipToFolder(ArchiveReader& reader, const std::string& destination, const 
     reader.GetEntry(-1, info);
     const int count = info.index;
     for (int i = 0; i < count; ++i) {
-        if (reader.GetEntry(i, info) != kArchiveOk)
+        if (const std::uint32_t code = reader.GetEntry(i, info); code != kArchiveOk) {
+            failures.push_back({"entry " + std::to_string(i), code});
             continue;
+        }
         if (!pattern.empty() && !MatchesPattern(pattern, info.name))
             continue;
-        // A failed entry does not stop the others.
-        reader.ExtractToFile(i, info.name);
+        const bool makeExecutable = !executable.empty() && EntryPathBelow(info.name) == executable;
+        if (const std::uint32_t code = reader.ExtractToFile(i, info.name, makeExecutable ? kExecutable : 0);
+            code != kArchiveOk)
+            failures.push_back({info.name, code});
     }
     reader.Close();
+    return failures;
+}
+
+std::string EntryPathBelow(std::string_view name)
+{
+    std::string path;
+    while (!name.empty()) {
+        const std::size_t end = std::min(name.find_first_of("/\\"), name.size());
+        const std::string_view step = name.substr(0, end);
+        if (!step.empty() && step != ".")
+            path.append(path.empty() ? "" : "/").append(step);
+        name.remove_prefix(std::min(end + 1, name.size()));
+    }
+    return path;
 }
 
 bool MatchesPattern(std::string_view pattern, std::string_view name)

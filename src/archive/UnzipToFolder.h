@@ -1,23 +1,38 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class ArchiveReader;
 
+// An entry that could not be extracted, with the reader's result code.
+struct UnzipFailure {
+    std::string name;
+    std::uint32_t code = 0;
+};
+
 // Extracts every entry of the zip archive file whose name matches `pattern` (an empty pattern
 // takes all) under `destination`. A destination that is empty or "." means the program's
-// folder; a relative one is taken below the program's folder. Unreadable archives and failed
-// entries are skipped without a message.
-void UnzipToFolder(const std::string& archivePath, const std::string& destination,
-                   const std::string& pattern);
+// folder; a relative one is taken below the program's folder. A failed entry does not stop
+// the others; the failures are returned (an archive that cannot be opened is one failure
+// without a name). The entry that lands at `executable` (a path below the destination, such
+// as "Morvane.exe") is made executable whatever the archive records.
+std::vector<UnzipFailure> UnzipToFolder(const std::string& archivePath, const std::string& destination,
+                                        const std::string& pattern, std::string_view executable = {});
 // The same for an archive already open in `reader`, which is closed afterwards.
-void UnzipToFolder(ArchiveReader& reader, const std::string& destination, const std::string& pattern);
+std::vector<UnzipFailure> UnzipToFolder(ArchiveReader& reader, const std::string& destination,
+                                        const std::string& pattern, std::string_view executable = {});
 
 // The folder an archive is extracted to, ending with "/": white space trimmed; empty or "."
 // is the program's folder; "/..." is absolute; anything else (leading backslashes removed) is
 // taken below the program's folder. "\" counts as "/".
 std::string DestinationFolder(std::string_view destination);
+
+// Where an entry lands below the destination: "\" counts as "/", and empty and "." steps
+// are dropped ("./bin\\tool" -> "bin/tool").
+std::string EntryPathBelow(std::string_view name);
 
 // Byte-wise, case-sensitive: "*" matches any run of bytes, "?" any one byte; the whole name
 // must match.

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <ctime>
 #include <iostream>
-#include <memory>
 
 #include "plat/sys/Folders.h"
 
@@ -74,8 +73,10 @@ void CWriterFile::Write(const std::string& text)
 
 CWriter* GetLogWriter()
 {
-    static const std::unique_ptr<CWriterFile> writer = std::make_unique<CWriterFile>(plat::TempFolder());
-    return writer.get();
+    // Never destroyed: receiving threads and the destructors of other statics may still write
+    // while the process ends, in whatever order the runtime tears the statics down.
+    static CWriterFile* const writer = new CWriterFile(plat::TempFolder());
+    return writer;
 }
 
 void WriteError(CWriter* writer, const char* format, ...)

@@ -34,7 +34,8 @@ private:
     std::mutex mutex_;
 };
 
-// The process-wide writer, created on first use (also when threads race to it).
+// The process-wide writer, created on first use (also when threads race to it) and kept
+// until the process is gone.
 CWriter* GetLogWriter();
 
 // Writes one record: an empty line, "YYYYMMDD hh:mm:ss<ERROR>:", and the formatted message

@@ -46,7 +46,7 @@ bool StartEngine(CMacroList& macros, std::uint32_t& stopAllHotkey, const EngineS
         ReadEngineSettings(plat::Profile(plat::Program().settingsFile), macros.StopAllHotkey());
     stopAllHotkey = settings.stopAllHotkey;
 
-    const std::string runnerPath = plat::AppDataFolder() + "Talven/Morvane.exe";
+    const std::string runnerPath = plat::AppDataFolder() + kRunnerFolder + kRunnerFileName;
     const std::string programPath = plat::Program().path;
     CMacroHelper& helper = CMacroHelper::GetInstance();
     CRunnerLauncher& launcher = CRunnerLauncher::Instance();

@@ -35,6 +35,11 @@ std::string CRunnerLauncher::ReadyEventName(const std::string& instanceName)
     return "Global\\Event_" + instanceName;
 }
 
+std::string CRunnerLauncher::LaunchLockName(const std::string& instanceName)
+{
+    return instanceName + ".launch";
+}
+
 std::string CRunnerLauncher::CommandLine(std::uint32_t hostId, const std::string& verifyKey,
                                          const std::string& programPath)
 {
@@ -48,10 +53,21 @@ void CRunnerLauncher::Record(const std::string& runnerPath, const std::string& p
     programPath_ = programPath;
 }
 
+Common::CWriter* CRunnerLauncher::Log() const
+{
+    return log_ ? log_ : Common::GetLogWriter();
+}
+
 bool CRunnerLauncher::LaunchRunner(const std::string& runnerPath, const std::string& programPath)
 {
     const std::string instance = InstanceName(runnerPath, hostId_);
     runnerVersion_ = plat::FileVersion(runnerPath);
+    // Held until this launch is over. Should another instance keep it for longer than any
+    // launch takes, it is stuck, and this one goes on without its turn.
+    auto launchLock = plat::NamedLock::Open(LaunchLockName(instance));
+    if (launchLock && !launchLock->TryAcquireFor(readyTimeout_ + kTerminateTimeout))
+        Common::WriteError(Log(), "another instance has been launching %s for too long; launching anyway",
+                           runnerPath.c_str());
     if (plat::NamedLock::Exists(instance)) {
         Record(runnerPath, programPath);
         return true;
@@ -60,7 +76,7 @@ bool CRunnerLauncher::LaunchRunner(const std::string& runnerPath, const std::str
     const std::string verifyKey = Common::RandomString(kVerifyKeyLength);
     auto verifyLock = plat::NamedLock::Open(verifyKey);
     if (verifyKey.empty() || !verifyLock || !verifyLock->TryAcquire()) {
-        Common::WriteError(Common::GetLogWriter(), "cannot hold the verify key lock: %s",
+        Common::WriteError(Log(), "cannot hold the verify key lock: %s",
                            verifyLock ? "taken" : verifyLock.Error().c_str());
         return false;
     }
@@ -69,7 +85,7 @@ bool CRunnerLauncher::LaunchRunner(const std::string& runnerPath, const std::str
 
     auto ready = plat::NamedEvent::OpenOrCreate(ReadyEventName(instance));
     if (!ready) {
-        Common::WriteError(Common::GetLogWriter(), "%s", ready.Error().c_str());
+        Common::WriteError(Log(), "%s", ready.Error().c_str());
         return false;
     }
     // A signal left over from an engine whose host never waited must not pass for this one's.
@@ -82,21 +98,60 @@ bool CRunnerLauncher::LaunchRunner(const std::string& runnerPath, const std::str
     auto engine = plat::Process::Spawn(runnerPath, commandLine, folder);
     if (!engine) {
         const int error = errno;
-        Common::WriteError(Common::GetLogWriter(), "CreateProcess Fail[errno=%d]\nRunnerCmd: %s",
-                           error, commandLine.c_str());
+        Common::WriteError(Log(), "CreateProcess Fail[errno=%d]\nRunnerCmd: %s", error, commandLine.c_str());
         return false;
     }
     Record(runnerPath, programPath);
     if (engineStartReport_)
         engineStartReport_();
-    return ready->Wait(readyTimeout_) == plat::NamedEvent::WaitResult::Signalled;
+    return AwaitReady(*ready, std::move(*engine), instance);
+}
+
+bool CRunnerLauncher::AwaitReady(plat::NamedEvent& ready, plat::Process engine, const std::string& instance)
+{
+    // The event cannot be waited on together with the process, so the wait is cut in slices
+    // and the engine looked at between them: an engine that ends before it is ready has
+    // failed, and waiting on would only cost the user the whole time limit.
+    constexpr std::chrono::milliseconds kSlice {10};
+    const std::string runner = runnerPath_;
+    const auto deadline = std::chrono::steady_clock::now() + readyTimeout_;
+    for (;;) {
+        const auto waited = ready.Wait(kSlice);
+        if (waited != plat::NamedEvent::WaitResult::TimedOut) {
+            const bool signalled = waited == plat::NamedEvent::WaitResult::Signalled;
+            if (!signalled)
+                Common::WriteError(Log(), "cannot wait for %s to be ready", runner.c_str());
+            children_.Adopt(std::move(engine), [this, runner](int pid, int exitCode) {
+                Common::WriteError(Log(), "%s (process %d) ended [exit status %d]", runner.c_str(), pid, exitCode);
+            });
+            return signalled;
+        }
+        if (const auto exitCode = engine.Wait(std::chrono::milliseconds::zero())) {
+            // Refused because another engine came first: that one serves every host.
+            if (plat::NamedLock::Exists(instance))
+                return true;
+            Common::WriteError(Log(), "%s ended during start-up [exit status %d]", runner.c_str(), *exitCode);
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            Common::WriteError(Log(), "%s is not ready after %lld ms", runner.c_str(),
+                               static_cast<long long>(readyTimeout_.count()));
+            children_.Adopt(std::move(engine));
+            return false;
+        }
+    }
 }
 
 void CRunnerLauncher::TerminateRunner(const std::string& runnerPath)
 {
-    const auto found = plat::Process::FindByExecutable(runnerPath.empty() ? runnerPath_ : runnerPath);
-    if (!found.empty())
-        plat::Process::Terminate(found.front());
+    const std::string& path = runnerPath.empty() ? runnerPath_ : runnerPath;
+    const auto found = plat::Process::FindByExecutable(path);
+    if (found.empty())
+        return;
+    // The retry that follows must find the instance lock free, so the engine is waited for.
+    if (!plat::Process::Terminate(found.front()) ||
+        !plat::Process::WaitForEnd(found.front(), kTerminateTimeout))
+        Common::WriteError(Log(), "cannot end %s (process %d)", path.c_str(), found.front());
 }
 
 }  // namespace VornClient

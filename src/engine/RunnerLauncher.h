@@ -6,7 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "plat/sys/ChildReaper.h"
 #include "plat/sys/NamedLock.h"
+
+namespace Common {
+class CWriter;
+}
+
+namespace plat {
+class NamedEvent;
+class Process;
+}
 
 namespace VornClient {
 
@@ -20,6 +30,8 @@ public:
     static constexpr std::size_t kVerifyKeyLength = 12;
     // A broken engine must end in the start failure message, not in a window that hangs.
     static constexpr std::chrono::milliseconds kReadyTimeout {30000};
+    // How long a stuck engine may take to go once it has been told to end.
+    static constexpr std::chrono::milliseconds kTerminateTimeout {2000};
 
     // The process-wide launcher: its verify-key locks live as long as the process.
     static CRunnerLauncher& Instance();
@@ -32,20 +44,27 @@ public:
     // The file name of "<runner path>.version=1.hostid=<host id>".
     static std::string InstanceName(const std::string& runnerPath, std::uint32_t hostId);
     static std::string ReadyEventName(const std::string& instanceName);
+    // The lock that hosts hold while they launch the engine of `instanceName`, so that
+    // instances started together take turns instead of racing for the engine and its event.
+    static std::string LaunchLockName(const std::string& instanceName);
     // " --host_id 9 --verify_key KEY --product "PATH"", the product path quoted so that
     // splitting gives it back whatever it holds.
     static std::string CommandLine(std::uint32_t hostId, const std::string& verifyKey,
                                    const std::string& programPath);
 
     // True when the engine is up: already running (nothing is started then), or started
-    // and ready within the time limit.
+    // and ready within the time limit. An engine that ends before it is ready fails the
+    // launch at once.
     bool LaunchRunner(const std::string& runnerPath, const std::string& programPath);
-    // Ends the first running process started from exactly `runnerPath` (the path of the
-    // last launch when empty).
+    // Ends the first running process started from `runnerPath` (the path of the last launch
+    // when empty), also when its file has since been replaced by a new unpack, and waits
+    // until it is gone.
     void TerminateRunner(const std::string& runnerPath = {});
 
     // Told whenever a new engine process was created (usage statistics).
     void SetEngineStartReport(std::function<void()> report) { engineStartReport_ = std::move(report); }
+    // Where failures are written (the process-wide log unless set).
+    void SetLogWriter(Common::CWriter* writer) { log_ = writer; }
 
     const std::string& RunnerPath() const { return runnerPath_; }
     // The runner file's version "a.b.c.d" as the last launch read it; empty without one.
@@ -54,6 +73,9 @@ public:
 
 private:
     void Record(const std::string& runnerPath, const std::string& programPath);
+    // Waits for the ready event while watching the engine.
+    bool AwaitReady(plat::NamedEvent& ready, plat::Process engine, const std::string& instance);
+    Common::CWriter* Log() const;
 
     const std::uint32_t hostId_;
     const std::chrono::milliseconds readyTimeout_;
@@ -62,6 +84,9 @@ private:
     std::string programPath_;
     std::string runnerVersion_;
     std::function<void()> engineStartReport_;
+    Common::CWriter* log_ = nullptr;
+    // Engines we started are our children: whenever one ends, it is collected.
+    plat::ChildReaper children_;
 };
 
 }  // namespace VornClient

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -347,6 +349,31 @@ TEST_F(ArchiveReaderTest, ReplacesExistingFilesButNeverWritesThroughALink)
     EXPECT_EQ(test::ReadFileText(scratch_.Path() + "out/big.txt"), big_);
 }
 
+TEST_F(ArchiveReaderTest, ReplacesAFileWholeAndNeverInPlace)
+{
+    const std::string archive = MakeArchive("plain.zip");
+    std::string damaged = test::ReadFileText(archive);
+    damaged[FirstDataOffset(damaged) + 5] ^= 0x55;
+    const std::string target = scratch_.Path() + "out/hello.txt";
+    scratch_.Write("out/hello.txt", "old engine");
+    // A program running from the old file keeps it open: it must go on reading the old bytes.
+    std::ifstream running(target, std::ios::binary);
+
+    ArchiveReader broken;
+    ASSERT_EQ(broken.OpenMemory(damaged.data(), damaged.size()), kArchiveOk);
+    ASSERT_EQ(broken.SetBaseFolder(scratch_.Path() + "out"), kArchiveOk);
+    EXPECT_NE(broken.ExtractToFile(0, "hello.txt"), kArchiveOk);
+    EXPECT_EQ(test::ReadFileText(target), "old engine") << "a failed extraction keeps the old file";
+
+    ArchiveReader reader;
+    ASSERT_EQ(reader.Open(archive), kArchiveOk);
+    ASSERT_EQ(reader.SetBaseFolder(scratch_.Path() + "out"), kArchiveOk);
+    EXPECT_EQ(reader.ExtractToFile(0, "hello.txt"), kArchiveOk);
+    EXPECT_EQ(test::ReadFileText(target), kHello);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(running), {}), "old engine");
+    EXPECT_EQ(FilesBelow(scratch_.Path() + "out"), std::vector<std::string>{"hello.txt"}) << "no temporary file left";
+}
+
 TEST_F(ArchiveReaderTest, RefusesPathsLeadingOutsideTheBase)
 {
     const std::vector<std::string> names = {"../evil.txt", "/evil.txt", "\\evil.txt", "C:evil.txt",
@@ -422,6 +449,19 @@ TEST_F(ArchiveReaderTest, SpecialModeBitsNeverComeFromAnArchive)
     ASSERT_EQ(reader.SetBaseFolder(scratch_.Path()), kArchiveOk);
     ASSERT_EQ(reader.ExtractToFile(0, "tool"), kArchiveOk);
     EXPECT_EQ(fs::status(scratch_.Path() + "tool").permissions() & (fs::perms::set_uid | fs::perms::set_gid), fs::perms::none);
+}
+
+TEST_F(ArchiveReaderTest, AddedPermissionsMakeAFileExecutableWhateverItsHost)
+{
+    ASSERT_TRUE(WriteCraftedZip(scratch_.Path() + "windows.zip",
+                                {{.name = "tool", .content = "x", .versionMadeBy = 0x0B14, .externalAttributes = 0x20}}));
+    ArchiveReader reader;
+    ASSERT_EQ(reader.Open(scratch_.Path() + "windows.zip"), kArchiveOk);
+    ASSERT_EQ(reader.SetBaseFolder(scratch_.Path()), kArchiveOk);
+    ASSERT_EQ(reader.ExtractToFile(0, "plain"), kArchiveOk);
+    ASSERT_EQ(reader.ExtractToFile(0, "tool", 0111), kArchiveOk);
+    EXPECT_EQ(fs::status(scratch_.Path() + "plain").permissions() & fs::perms::owner_exec, fs::perms::none);
+    EXPECT_NE(fs::status(scratch_.Path() + "tool").permissions() & fs::perms::owner_exec, fs::perms::none);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ArchiveTestSupport.h"
+#include "archive/ArchiveReader.h"
 #include "plat/sys/ProgramValues.h"
 
 namespace fs = std::filesystem;
@@ -89,11 +90,15 @@ TEST_F(UnzipToFolderTest, ExtractsMatchingEntriesAndSkipsBadOnes)
     };
     ASSERT_TRUE(WriteCraftedZip(scratch_.Path() + "pack.zip", entries));
 
-    UnzipToFolder(scratch_.Path() + "pack.zip", " Data ", "*.png");
+    auto failures = UnzipToFolder(scratch_.Path() + "pack.zip", " Data ", "*.png");
     EXPECT_EQ(FilesBelow(scratch_.Path()), (std::vector<std::string>{"pack.zip", "program/Data/a.png", "program/Data/sub/b.png"}));
     EXPECT_EQ(test::ReadFileText(scratch_.Path() + "program/Data/sub/b.png"), "C");
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].name, "../escape.png");
+    EXPECT_EQ(failures[0].code, kArchiveBadArguments);
 
-    UnzipToFolder(scratch_.Path() + "pack.zip", scratch_.Path() + "all", "");
+    failures = UnzipToFolder(scratch_.Path() + "pack.zip", scratch_.Path() + "all", "");
+    EXPECT_EQ(failures.size(), 1u) << "the other entries go on after a failed one";
     EXPECT_EQ(test::ReadFileText(scratch_.Path() + "all/a.PNG"), "B");
     EXPECT_EQ(test::ReadFileText(scratch_.Path() + "all/c.txt"), "E");
     EXPECT_TRUE(fs::is_directory(scratch_.Path() + "all/empty"));
@@ -103,10 +108,41 @@ TEST_F(UnzipToFolderTest, ExtractsMatchingEntriesAndSkipsBadOnes)
 TEST_F(UnzipToFolderTest, UnreadableArchiveWritesNothing)
 {
     scratch_.Write("broken.zip", "PK\x03\x04 but nothing else");
-    UnzipToFolder(scratch_.Path() + "broken.zip", "out", "");
-    UnzipToFolder(scratch_.Path() + "missing.zip", "out", "");
+    for (const char* archive : {"broken.zip", "missing.zip"}) {
+        const auto failures = UnzipToFolder(scratch_.Path() + archive, "out", "");
+        ASSERT_EQ(failures.size(), 1u) << archive;
+        EXPECT_EQ(failures[0].name, "") << "the whole archive";
+        EXPECT_NE(failures[0].code, kArchiveOk);
+    }
     EXPECT_EQ(FilesBelow(scratch_.Path()), std::vector<std::string>{"broken.zip"});
     EXPECT_FALSE(fs::exists(scratch_.Path() + "program/out"));
+}
+
+TEST_F(UnzipToFolderTest, NamedEntryIsMadeExecutableWhereverItsNameLeads)
+{
+    // Made on Windows: the archive records no mode at all.
+    std::vector<CraftedEntry> entries;
+    for (const char* name : {".\\Morvane.exe", "Other.exe", "sub/Morvane.exe"})
+        entries.push_back({.name = name, .content = "x", .versionMadeBy = 0x0B14, .externalAttributes = 0x20});
+    ASSERT_TRUE(WriteCraftedZip(scratch_.Path() + "runner.zip", entries));
+    EXPECT_TRUE(UnzipToFolder(scratch_.Path() + "runner.zip", scratch_.Path() + "out", "", "Morvane.exe").empty());
+    const auto executable = [this](const char* name) {
+        return (fs::status(scratch_.Path() + "out/" + name).permissions() & fs::perms::owner_exec) != fs::perms::none;
+    };
+    EXPECT_TRUE(executable("Morvane.exe"));
+    EXPECT_FALSE(executable("Other.exe"));
+    EXPECT_FALSE(executable("sub/Morvane.exe"));
+}
+
+TEST(EntryPathBelowTest, DropsEmptyAndCurrentFolderSteps)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Morvane.exe", "Morvane.exe"}, {"./Morvane.exe", "Morvane.exe"}, {".\\Morvane.exe", "Morvane.exe"},
+        {"bin\\tool", "bin/tool"},      {"a//b/./c", "a/b/c"},            {"dir/", "dir"},
+        {"../x", "../x"},                {"", ""},
+    };
+    for (const auto& [name, path] : cases)
+        EXPECT_EQ(EntryPathBelow(name), path) << name;
 }
 
 }  // namespace

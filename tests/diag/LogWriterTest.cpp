@@ -118,4 +118,14 @@ TEST_F(LogWriterTest, ConcurrentFirstUseMakesOneWriter)
     EXPECT_EQ(Messages(LogText()), (std::vector<std::string> {"from the shared writer"}));
 }
 
+TEST_F(LogWriterTest, OutlivesStaticDestructorsAndThreadsAtExit)
+{
+    const std::string command = "TMPDIR=" + test::Quoted(folder_) + " " + test::Quoted(LOG_AT_EXIT);
+    ASSERT_EQ(test::Run(command), 0) << "a write into a destroyed writer";
+    // The thread may be cut off inside its last record, so the records are looked for, not parsed.
+    const std::string log = LogText();
+    EXPECT_NE(log.find("<ERROR>:\nfrom main\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("<ERROR>:\nfrom a static destructor\n"), std::string::npos) << log;
+}
+
 }  // namespace

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <elf.h>
 
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <regex>
+
+#include "ArchiveTestSupport.h"
 #include "engine/MacroCodec.h"
+#include "plat/sys/FileVersion.h"
 #include "support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
@@ -24,13 +31,25 @@ Outcome RunCapturing(const std::string& command, const test::ScratchFolder& scra
     return {status, test::ReadFileText(log)};
 }
 
-std::string PackCommand(const std::string& output, const std::string& extra = "")
+// Any program of this machine stands in for the engine: these tests never start it.
+constexpr const char* kSomeProgram = "/usr/bin/true";
+
+std::string PackCommand(const std::string& output, const std::string& runner, const std::string& extra = "")
 {
     return test::Quoted(kBin + "talven-pack") + " --config " + test::Quoted(kPackage + "config.ini") +
            " --macro " + test::Quoted(kPackage + "macro1.txt") + " --macro " +
            test::Quoted(kPackage + "macro2.txt") + " --plugins " + test::Quoted(kPackage + "plugins") +
-           " --window-files " + test::Quoted(kPackage + "window") + " --runner " +
-           test::Quoted(kPackage + "runner") + " -o " + test::Quoted(output) + extra;
+           " --window-files " + test::Quoted(kPackage + "window") + " --runner " + test::Quoted(runner) +
+           " -o " + test::Quoted(output) + extra;
+}
+
+// The test data's runner folder with a program as its Morvane.exe.
+std::string MakeRunnerFolder(const test::ScratchFolder& scratch)
+{
+    const std::string folder = scratch.Folder("runner");
+    fs::copy(kPackage + "runner", folder, fs::copy_options::recursive);
+    fs::copy_file(kSomeProgram, folder + "Morvane.exe");
+    return folder;
 }
 
 // Runs a packed program with its own temporary and data folders.
@@ -65,8 +84,9 @@ std::string ValueAfter(const std::string& text, const std::string& label)
 TEST(PackTest, PackedProgramUnpacksEverythingByteForByte)
 {
     test::ScratchFolder scratch;
+    const std::string runner = MakeRunnerFolder(scratch);
     const std::string packed = scratch.Path() + "demo";
-    const Outcome pack = RunCapturing(PackCommand(packed), scratch);
+    const Outcome pack = RunCapturing(PackCommand(packed, runner), scratch);
     ASSERT_EQ(pack.status, 0) << pack.output;
 
     const Outcome list = RunCapturing(test::Quoted(kBin + "talven-pack") + " --list " + test::Quoted(packed), scratch);
@@ -94,7 +114,7 @@ TEST(PackTest, PackedProgramUnpacksEverythingByteForByte)
     EXPECT_EQ(ValueAfter(run.output, "stop-all hotkey: "), "0x0002007a");
 
     ExpectSameFiles(kPackage + "plugins", data + "Talven/plugin/");
-    ExpectSameFiles(kPackage + "runner", data + "Talven/");
+    ExpectSameFiles(runner, data + "Talven/");
     EXPECT_EQ(test::ReadFileText(temp + "background.bmp"), test::ReadFileText(kPackage + "window/background.bmp"));
     EXPECT_EQ(test::ReadFileText(temp + "demo-vars.ini"), test::ReadFileText(kPackage + "window/uservar.ini"));
     EXPECT_FALSE(fs::exists(temp + "uservar.ini"));
@@ -106,17 +126,17 @@ TEST(PackTest, PackedProgramUnpacksEverythingByteForByte)
 TEST(PackTest, TakesZipFilesAndRepacksAPackedProgram)
 {
     test::ScratchFolder scratch;
+    const std::string runner = MakeRunnerFolder(scratch);
     const std::string zip = scratch.Path() + "runner.zip";
-    ASSERT_EQ(test::Run("cd " + test::Quoted(kPackage + "runner") + " && zip -qr " + test::Quoted(zip) + " ."), 0);
+    ASSERT_EQ(test::Run("cd " + test::Quoted(runner) + " && zip -qr " + test::Quoted(zip) + " ."), 0);
     const std::string first = scratch.Path() + "first";
     const std::string second = scratch.Path() + "second";
-    ASSERT_EQ(RunCapturing(PackCommand(first), scratch).status, 0);
+    ASSERT_EQ(RunCapturing(PackCommand(first, runner), scratch).status, 0);
 
     // The packed program serves as host: only its image proper is copied.
-    const Outcome repack = RunCapturing(PackCommand(second, " --host " + test::Quoted(first)) +
-                                            " --runner " + test::Quoted(zip),
-                                        scratch);
+    const Outcome repack = RunCapturing(PackCommand(second, zip, " --host " + test::Quoted(first)), scratch);
     ASSERT_EQ(repack.status, 0) << repack.output;
+    EXPECT_EQ(repack.output.find("warning"), std::string::npos) << repack.output;
     const std::string list = test::Quoted(kBin + "talven-pack") + " --list ";
     const Outcome firstList = RunCapturing(list + test::Quoted(first), scratch);
     const Outcome secondList = RunCapturing(list + test::Quoted(second), scratch);
@@ -129,12 +149,13 @@ TEST(PackTest, TakesZipFilesAndRepacksAPackedProgram)
     fs::permissions(temp, fs::perms(0700));
     const std::string data = scratch.Folder("data");
     ASSERT_EQ(RunPacked(second, scratch, temp, data).status, 0);
-    ExpectSameFiles(kPackage + "runner", data + "Talven/");
+    ExpectSameFiles(runner, data + "Talven/");
 }
 
 TEST(PackTest, BadInputGivesAClearErrorAndNoOutput)
 {
     test::ScratchFolder scratch;
+    const std::string runner = MakeRunnerFolder(scratch);
     const std::string output = scratch.Folder("out") + "demo";
     const std::string notZip = scratch.Write("not.zip", "this is no archive");
     const std::string existing = scratch.Write("existing", "keep me");
@@ -144,14 +165,14 @@ TEST(PackTest, BadInputGivesAClearErrorAndNoOutput)
         std::string command;
         const char* message;
     } cases[] = {
-        {"missing configuration", PackCommand(output) + " --config /nonexistent/config.ini", "does not exist"},
-        {"missing macro", PackCommand(output) + " --macro /nonexistent/m.txt", "does not exist"},
-        {"damaged encoded macro", PackCommand(output) + " --macro " + test::Quoted(damagedMacro), "damaged encoded macro"},
-        {"unreadable archive", PackCommand(output) + " --runner " + test::Quoted(notZip), "not a readable zip"},
-        {"host without the section", PackCommand(output) + " --host /bin/true", "has no section .talven.pkg"},
-        {"host that is no executable", PackCommand(output) + " --host " + test::Quoted(notZip), "not an ELF"},
+        {"missing configuration", PackCommand(output, runner) + " --config /nonexistent/config.ini", "does not exist"},
+        {"missing macro", PackCommand(output, runner) + " --macro /nonexistent/m.txt", "does not exist"},
+        {"damaged encoded macro", PackCommand(output, runner) + " --macro " + test::Quoted(damagedMacro), "damaged encoded macro"},
+        {"unreadable archive", PackCommand(output, runner) + " --runner " + test::Quoted(notZip), "not a readable zip"},
+        {"host without the section", PackCommand(output, runner) + " --host /bin/true", "has no section .talven.pkg"},
+        {"host that is no executable", PackCommand(output, runner) + " --host " + test::Quoted(notZip), "not an ELF"},
         {"missing option", test::Quoted(kBin + "talven-pack") + " -o " + test::Quoted(output), "missing --config"},
-        {"unknown option", PackCommand(output) + " --frobnicate x", "unknown option"},
+        {"unknown option", PackCommand(output, runner) + " --frobnicate x", "unknown option"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -161,11 +182,11 @@ TEST(PackTest, BadInputGivesAClearErrorAndNoOutput)
         EXPECT_TRUE(fs::is_empty(scratch.Path() + "out")) << "something was left in the output folder";
     }
 
-    const Outcome refused = RunCapturing(PackCommand(existing), scratch);
+    const Outcome refused = RunCapturing(PackCommand(existing, runner), scratch);
     EXPECT_NE(refused.status, 0);
     EXPECT_NE(refused.output.find("--force"), std::string::npos) << refused.output;
     EXPECT_EQ(test::ReadFileText(existing), "keep me");
-    EXPECT_EQ(RunCapturing(PackCommand(existing, " --force"), scratch).status, 0);
+    EXPECT_EQ(RunCapturing(PackCommand(existing, runner, " --force"), scratch).status, 0);
     EXPECT_NE(test::ReadFileText(existing), "keep me");
 }
 
@@ -173,7 +194,7 @@ TEST(PackTest, ListRejectsDamagedOrEmptyPrograms)
 {
     test::ScratchFolder scratch;
     const std::string packed = scratch.Path() + "demo";
-    ASSERT_EQ(RunCapturing(PackCommand(packed), scratch).status, 0);
+    ASSERT_EQ(RunCapturing(PackCommand(packed, MakeRunnerFolder(scratch)), scratch).status, 0);
     const std::string whole = test::ReadFileText(packed);
     const std::string list = test::Quoted(kBin + "talven-pack") + " --list ";
 
@@ -197,8 +218,138 @@ TEST(PackTest, HelpExplainsTheOptions)
     test::ScratchFolder scratch;
     const Outcome help = RunCapturing(test::Quoted(kBin + "talven-pack") + " --help", scratch);
     EXPECT_EQ(help.status, 0);
-    for (const char* option : {"--config", "--macro", "--plugins", "--window-files", "--runner", "--host", "--list", "--force"})
+    for (const char* option :
+         {"--config", "--macro", "--plugins", "--window-files", "--runner", "--host", "--list", "--force", "--version"})
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
+}
+
+// The first bytes of `program` with its ELF type and machine replaced.
+std::string WithElfFields(const std::string& program, std::uint16_t type, std::uint16_t machine)
+{
+    std::string bytes = test::ReadFileText(program);
+    const auto put = [&bytes](std::size_t at, std::uint16_t value) {
+        bytes[at] = static_cast<char>(value & 0xFF);
+        bytes[at + 1] = static_cast<char>(value >> 8);
+    };
+    put(offsetof(Elf64_Ehdr, e_type), type);
+    put(offsetof(Elf64_Ehdr, e_machine), machine);
+    return bytes;
+}
+
+TEST(PackTest, RunnerArchiveMustHoldARunnableMorvane)
+{
+    test::ScratchFolder scratch;
+    const std::string program = test::ReadFileText(kSomeProgram);
+    Elf64_Ehdr own {};
+    std::memcpy(&own, program.data(), sizeof own);
+    const std::uint16_t otherMachine = own.e_machine == EM_X86_64 ? EM_AARCH64 : EM_X86_64;
+    const struct {
+        const char* what;
+        const char* name;
+        std::string content;
+        const char* message;
+    } cases[] = {
+        {"no runner at all", "Other.exe", program, "holds no Morvane.exe"},
+        {"a name in another case", "morvane.exe", program, "names differ in case"},
+        {"a script", "Morvane.exe", "#!/bin/sh\necho engine\n", "is not an ELF executable"},
+        {"an object file", "Morvane.exe", WithElfFields(kSomeProgram, ET_REL, own.e_machine), "not a program"},
+        {"another machine's program", "Morvane.exe", WithElfFields(kSomeProgram, ET_DYN, otherMachine),
+         "another machine"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ScratchFolder work;
+        const std::string runner = work.Folder("runner");
+        work.Write(std::string("runner/") + c.name, c.content);
+        const std::string output = work.Folder("out") + "demo";
+
+        const Outcome refused = RunCapturing(PackCommand(output, runner), work);
+        EXPECT_NE(refused.status, 0);
+        EXPECT_NE(refused.output.find(c.message), std::string::npos) << refused.output;
+        EXPECT_NE(refused.output.find("--force"), std::string::npos) << refused.output;
+        EXPECT_FALSE(fs::exists(output));
+
+        const Outcome forced = RunCapturing(PackCommand(output, runner, " --force"), work);
+        EXPECT_EQ(forced.status, 0) << forced.output;
+        EXPECT_NE(forced.output.find("warning: "), std::string::npos) << forced.output;
+        EXPECT_NE(forced.output.find(c.message), std::string::npos) << forced.output;
+    }
+}
+
+TEST(PackTest, RunnerWithoutAnExecutableModeIsPackedExecutable)
+{
+    const std::string program = test::ReadFileText(kSomeProgram);
+    const struct {
+        const char* what;
+        std::uint32_t versionMadeBy;
+        std::uint32_t externalAttributes;
+    } cases[] = {
+        {"made on MS-DOS", 0x0014, 0x20},
+        {"made on Windows (NTFS)", 0x0B14, 0x20},
+        {"made on Unix without the mode", 0x0314, 0100644u << 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ScratchFolder scratch;
+        const std::string zip = scratch.Path() + "runner.zip";
+        ASSERT_TRUE(WriteCraftedZip(zip, {{.name = "Morvane.exe", .content = program, .versionMadeBy = c.versionMadeBy,
+                                           .externalAttributes = c.externalAttributes},
+                                          {.name = "lib/companion.so", .content = "companion",
+                                           .versionMadeBy = c.versionMadeBy, .externalAttributes = c.externalAttributes}}));
+        const std::string packed = scratch.Path() + "demo";
+        const Outcome pack = RunCapturing(PackCommand(packed, zip), scratch);
+        ASSERT_EQ(pack.status, 0) << pack.output;
+        EXPECT_NE(pack.output.find("no executable mode"), std::string::npos) << pack.output;
+
+        const std::string temp = scratch.Folder("temp");
+        fs::permissions(temp, fs::perms(0700));
+        const std::string data = scratch.Folder("data");
+        ASSERT_EQ(RunPacked(packed, scratch, temp, data).status, 0);
+        EXPECT_EQ(test::ReadFileText(data + "Talven/Morvane.exe"), program);
+        EXPECT_EQ(test::ReadFileText(data + "Talven/lib/companion.so"), "companion");
+        EXPECT_EQ(test::Run(test::Quoted(data + "Talven/Morvane.exe")), 0) << "the unpacked runner starts";
+    }
+}
+
+TEST(PackTest, WarnsOfNoMacrosAndOfSectionsAfterTheComment)
+{
+    test::ScratchFolder scratch;
+    const std::string configuration =
+        scratch.Write("config.ini", "\xEF\xBB\xBF[Comment]\nHello.\n[General]\nEndHotkey=65\n");
+    const std::string packed = scratch.Path() + "demo";
+    const Outcome pack = RunCapturing(test::Quoted(kBin + "talven-pack") + " --config " + test::Quoted(configuration) +
+                                          " --plugins " + test::Quoted(kPackage + "plugins") + " --window-files " +
+                                          test::Quoted(kPackage + "window") + " --runner " +
+                                          test::Quoted(MakeRunnerFolder(scratch)) + " -o " + test::Quoted(packed),
+                                      scratch);
+    ASSERT_EQ(pack.status, 0) << pack.output;
+    EXPECT_NE(pack.output.find("warning: the package carries no macro"), std::string::npos) << pack.output;
+    EXPECT_NE(pack.output.find("warning: the configuration's [Comment] section is not the last one: [General]"),
+              std::string::npos)
+        << pack.output;
+
+    const Outcome list = RunCapturing(test::Quoted(kBin + "talven-pack") + " --list " + test::Quoted(packed), scratch);
+    EXPECT_EQ(list.status, 0) << list.output;
+    EXPECT_NE(list.output.find("0 macro(s)"), std::string::npos) << list.output;
+    const std::string temp = scratch.Folder("temp");
+    fs::permissions(temp, fs::perms(0700));
+    const Outcome run = RunPacked(packed, scratch, temp, scratch.Folder("data"));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("macro 1:"), std::string::npos) << run.output;
+    EXPECT_EQ(ValueAfter(run.output, "stop-all hotkey: "), "0x00000041");
+}
+
+TEST(PackTest, ProgramsPrintTheVersionTheyCarry)
+{
+    test::ScratchFolder scratch;
+    for (const char* program : {"talven", "talven-pack", "Morvane.exe"}) {
+        SCOPED_TRACE(program);
+        const std::string version = plat::FileVersion(kBin + program);
+        EXPECT_TRUE(std::regex_match(version, std::regex("\\d+\\.\\d+\\.\\d+\\.\\d+"))) << version;
+        const Outcome printed = RunCapturing(test::Quoted(kBin + program) + " --version", scratch);
+        EXPECT_EQ(printed.status, 0);
+        EXPECT_EQ(printed.output, std::string(program) + " " + version + "\n");
+    }
 }
 
 }  // namespace

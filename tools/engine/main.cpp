@@ -4,21 +4,27 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 #include "EngineLog.h"
 #include "EngineOptions.h"
 #include "EngineServer.h"
+#include "TalvenVersion.h"
 #include "Transcript.h"
 #include "X11Desktop.h"
 #include "gui/GuiLoop.h"
 #include "gui/SetupWindowList.h"
+#include "plat/sys/FileVersion.h"
 #include "plat/sys/Folders.h"
 #include "plat/sys/NamedEvent.h"
 #include "plat/sys/NamedLock.h"
 #ifdef MORVANE_TEST_HOOKS
 #include "EngineTestHooks.h"
 #endif
+
+// The host reads this note as the runner's version.
+TALVEN_FILE_VERSION(TALVEN_VERSION_MAJOR, TALVEN_VERSION_MINOR, TALVEN_VERSION_PATCH, TALVEN_VERSION_TWEAK);
 
 namespace {
 
@@ -44,6 +50,10 @@ void WaitForHostToLeave(plat::NamedLock& verify, const std::string& name, Morvan
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::printf("Morvane.exe %s\n", plat::RunningFileVersion().c_str());
+        return kExitDone;
+    }
     auto options = Morvane::EngineOptions::Parse(argc, argv);
     if (!options) {
         std::fprintf(stderr, "Morvane.exe: %s\n", options.Error().c_str());

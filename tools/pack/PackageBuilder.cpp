@@ -6,13 +6,16 @@
 #include <vector>
 
 #include "ArchiveCheck.h"
+#include "ConfigurationCheck.h"
 #include "PackageOffsetField.h"
+#include "RunnerArchive.h"
 #include "ZipFolder.h"
 #include "app/PackageStream.h"
 #include "engine/MacroCodec.h"
 #include "plat/sys/File.h"
 #include "plat/sys/Folders.h"
 #include "plat/sys/LittleEndian.h"
+#include "plat/sys/PendingFile.h"
 
 namespace fs = std::filesystem;
 
@@ -44,51 +47,6 @@ public:
 
 private:
     std::string path_;
-};
-
-// An output file under a temporary name beside the target, removed unless committed.
-class PendingOutput {
-public:
-    explicit PendingOutput(const std::string& target) : target_(target) {}
-    ~PendingOutput()
-    {
-        if (!path_.empty() && !committed_)
-            plat::DeleteFile(path_);
-    }
-
-    Status Create()
-    {
-        std::string folder = fs::path(target_).parent_path().string();
-        auto path = plat::MakeTempFile(folder.empty() ? "./" : folder + "/", ".pk");
-        if (!path)
-            return Status::Failure(path.Error());
-        path_ = *path;
-        auto file = plat::File::Create(path_, 0600);
-        if (!file)
-            return Status::Failure(file.Error());
-        file_ = std::move(*file);
-        return {};
-    }
-    plat::File& File() { return file_; }
-
-    Status Commit()
-    {
-        if (!file_.Sync() || !file_.Close())
-            return Status::Failure("cannot finish writing " + path_);
-        std::error_code error;
-        fs::permissions(path_, fs::perms(0755), error);
-        fs::rename(path_, target_, error);
-        if (error)
-            return Status::Failure("cannot put the output in place at " + target_ + ": " + error.message());
-        committed_ = true;
-        return {};
-    }
-
-private:
-    std::string target_;
-    std::string path_;
-    plat::File file_;
-    bool committed_ = false;
 };
 
 Status CheckReadableFile(const std::string& path, const std::string& what)
@@ -197,12 +155,14 @@ plat::Result<std::int64_t> HostImageLength(const PackageOffsetField& field, std:
 
 }  // namespace
 
-Status BuildPackage(const PackRequest& request)
+Status BuildPackage(const PackRequest& request, std::vector<std::string>& notes)
 {
     if (auto checked = CheckReadableFile(request.configuration, "the configuration"); !checked)
         return checked;
+    for (std::string& note : CheckConfiguration(request.configuration))
+        notes.push_back(std::move(note));
     if (request.macros.empty())
-        return Status::Failure("a package needs at least one macro (--macro FILE)");
+        notes.push_back("the package carries no macro: its window will show no script page");
     for (const std::string& macro : request.macros) {
         if (auto checked = CheckReadableFile(macro, "the macro"); !checked)
             return checked;
@@ -229,6 +189,12 @@ Status BuildPackage(const PackRequest& request)
             return Status::Failure(prepared.Error());
         archives.push_back(*prepared);
     }
+    if (work.Path().empty())
+        return Status::Failure("cannot make a private work folder");
+    auto runner = PrepareRunnerArchive(archives.back(), request.host, work.Path(), request.force, notes);
+    if (!runner)
+        return Status::Failure(runner.Error());
+    archives.back() = *runner;
 
     std::vector<std::string> macros;
     for (const std::string& macro : request.macros) {
@@ -245,10 +211,11 @@ Status BuildPackage(const PackRequest& request)
     if (!imageLength)
         return Status::Failure(imageLength.Error());
 
-    PendingOutput output(request.output);
-    if (auto created = output.Create(); !created)
-        return created;
-    plat::File& out = output.File();
+    // Written under a temporary name beside the output and renamed over it once whole.
+    auto output = plat::PendingFile::Create(request.output, 0600);
+    if (!output)
+        return Status::Failure(output.Error());
+    plat::File& out = output->Stream();
     if (!host->Seek(0))
         return Status::Failure("cannot read the host");
     if (auto copied = CopyBytes(*host, *imageLength, out, false, "the host"); !copied)
@@ -268,5 +235,8 @@ Status BuildPackage(const PackRequest& request)
         return Status::Failure("cannot patch the package offset");
     if (auto patched = WriteUInt32(out, static_cast<std::uint32_t>(*imageLength)); !patched)
         return patched;
-    return output.Commit();
+    if (!out.Sync())
+        return Status::Failure("cannot finish writing " + request.output);
+    fs::permissions(output->Path(), fs::perms(0755), error);
+    return output->Commit();
 }

@@ -5,12 +5,17 @@
 #include <iostream>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "PackageBuilder.h"
 #include "PackageListing.h"
+#include "TalvenVersion.h"
+#include "plat/sys/FileVersion.h"
 #include "plat/sys/ProgramValues.h"
 
 namespace fs = std::filesystem;
+
+TALVEN_FILE_VERSION(TALVEN_VERSION_MAJOR, TALVEN_VERSION_MINOR, TALVEN_VERSION_PATCH, TALVEN_VERSION_TWEAK);
 
 namespace {
 
@@ -19,7 +24,7 @@ constexpr std::string_view kUsage = R"(Usage:
               --plugins DIR|ZIP --window-files DIR|ZIP --runner DIR|ZIP
               [--host TALVEN] [--force] -o OUT
   talven-pack --list FILE
-  talven-pack --help
+  talven-pack --help | --version
 
 Builds OUT: a copy of the talven program that carries your package. Users start OUT
 like any program; it unpacks the package and runs your macros.
@@ -29,20 +34,23 @@ like any program; it unpacks the package and runs your macros.
                        MainWndTitle, ShowFirstMacro, [Rename] uservar.ini, and a final
                        [Comment] section whose text is shown as the instructions)
   --macro FILE         a macro file; repeat for more, in the order of their pages
+                       (a package without macros is packed, with a warning)
   --plugins DIR|ZIP    plug-ins, unpacked to <data folder>/Talven/plugin/
   --window-files DIR|ZIP
                        the window's extra files (background.bmp, uservar.ini, ...),
                        unpacked to the user's temporary folder
-  --runner DIR|ZIP     the runner engine (Morvane.exe and its companions), unpacked to
-                       <data folder>/Talven/
+  --runner DIR|ZIP     the runner engine (Morvane.exe, an executable for this machine, and
+                       its companions), unpacked to <data folder>/Talven/
                        Each archive is a folder, which is zipped, or a zip file, which is
                        checked and taken as it is.
   --host TALVEN        the talven program to copy (default: the talven beside
                        talven-pack, else the one on PATH)
-  --force              replace OUT if it exists
+  --force              replace OUT if it exists, and pack a runner archive even when
+                       its Morvane.exe cannot be started
   -o, --output OUT     where to write the packed program
   --list FILE          print what a packed program carries and check that its package
                        reads whole (exit status 0 only then)
+  --version            print talven-pack's version
 )";
 
 std::string DefaultHost()
@@ -80,6 +88,10 @@ int main(int argc, char** argv)
         const std::string_view option = argv[i];
         if (option == "--help" || option == "-h") {
             std::cout << kUsage;
+            return 0;
+        }
+        if (option == "--version") {
+            std::cout << "talven-pack " << plat::RunningFileVersion() << "\n";
             return 0;
         }
         if (option == "--force") {
@@ -130,7 +142,11 @@ int main(int argc, char** argv)
     if (request.host.empty())
         return Fail("no talven program found beside talven-pack or on PATH; name one with --host");
 
-    if (auto built = BuildPackage(request); !built)
+    std::vector<std::string> notes;
+    const plat::Status built = BuildPackage(request, notes);
+    for (const std::string& note : notes)
+        std::cerr << "talven-pack: warning: " << note << "\n";
+    if (!built)
         return Fail(built.Error());
     std::cout << "wrote " << request.output << "\n";
     return 0;

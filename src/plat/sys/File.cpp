@@ -37,10 +37,18 @@ Result<File> File::OpenRead(const std::string& path)
 Result<File> File::Create(const std::string& path, unsigned mode)
 {
     ::unlink(path.c_str());
+    return CreateNew(path, mode);
+}
+
+Result<File> File::CreateNew(const std::string& path, unsigned mode)
+{
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0)
-        return Result<File>::Failure("cannot create " + path + ": " + std::strerror(errno));
-    return File(fd);
+    if (fd >= 0)
+        return File(fd);
+    const int error = errno;
+    auto failure = Result<File>::Failure("cannot create " + path + ": " + std::strerror(error));
+    errno = error;
+    return failure;
 }
 
 Result<File> File::Duplicate(int fd)

@@ -21,6 +21,9 @@ public:
     static Result<File> OpenRead(const std::string& path);
     // Creates a new file in place of any existing one; a link at `path` is replaced, never followed.
     static Result<File> Create(const std::string& path, unsigned mode = 0666);
+    // Creates a new file only where nothing exists yet; on failure errno holds the reason
+    // (EEXIST when something is there).
+    static Result<File> CreateNew(const std::string& path, unsigned mode = 0666);
     // A second descriptor for the open file `fd`; the two share one file position.
     static Result<File> Duplicate(int fd);
 

@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
+#include <vector>
+
+#include "plat/sys/File.h"
+#include "plat/sys/PendingFile.h"
 
 namespace plat {
 namespace {
+
+constexpr std::size_t kCopyBlockSize = 1 << 16;
 
 timespec ToTimespec(FileTime time)
 {
@@ -82,14 +85,25 @@ bool FileExists(const std::string& path)
 
 bool CopyFile(const std::string& from, const std::string& to)
 {
-    const std::string partial = to + ".part";
-    std::error_code error;
-    std::filesystem::copy_file(from, partial, std::filesystem::copy_options::overwrite_existing, error);
-    if (error || std::rename(partial.c_str(), to.c_str()) != 0) {
-        ::unlink(partial.c_str());
+    auto source = File::OpenRead(from);
+    struct stat info {};
+    if (!source || ::fstat(source->Handle(), &info) != 0)
         return false;
+    // A name of its own for each copy: two programs copying to one target never mix their bytes.
+    auto target = PendingFile::Create(to, info.st_mode & 0777);
+    if (!target)
+        return false;
+    std::vector<char> block(kCopyBlockSize);
+    for (;;) {
+        const std::int64_t got = source->Read(block.data(), block.size());
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        if (!target->Stream().WriteAll(block.data(), static_cast<std::size_t>(got)))
+            return false;
     }
-    return true;
+    return static_cast<bool>(target->Commit());
 }
 
 }  // namespace plat

@@ -128,4 +128,10 @@ std::string FileVersion(const std::string& path)
     }
 }
 
+std::string RunningFileVersion()
+{
+    // The link opens the running image even when its file has been replaced since.
+    return FileVersion("/proc/self/exe");
+}
+
 }  // namespace plat

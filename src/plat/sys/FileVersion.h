@@ -23,6 +23,9 @@ struct VersionNote {
 // file is not an ELF file of this machine's byte order or carries no version note.
 std::string FileVersion(const std::string& path);
 
+// The running program's own version, read from the image it was started from.
+std::string RunningFileVersion();
+
 }  // namespace plat
 
 // Gives the executable that links this line the version note; use it once per program.

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "plat/sys/RuntimeFolder.h"
@@ -71,6 +72,19 @@ bool NamedLock::TryAcquire()
     } while (rc != 0 && errno == EINTR);
     held_ = rc == 0;
     return held_;
+}
+
+bool NamedLock::TryAcquireFor(std::chrono::milliseconds timeout)
+{
+    // flock() has no time limit of its own; a lock held for long is polled.
+    constexpr std::chrono::milliseconds kPollInterval {10};
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!TryAcquire()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    return true;
 }
 
 Status NamedLock::Acquire()

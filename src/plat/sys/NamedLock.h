@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "plat/sys/Result.h"
@@ -28,6 +29,8 @@ public:
 
     // Takes the lock if nobody has it; false when someone else does.
     [[nodiscard]] bool TryAcquire();
+    // Takes the lock, waiting up to `timeout` for its holder to let go; false when it did not.
+    [[nodiscard]] bool TryAcquireFor(std::chrono::milliseconds timeout);
     // Waits until the lock is free and takes it.
     Status Acquire();
     void Release();

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,8 +12,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string_view>
+#include <system_error>
 #include <utility>
 
 extern char** environ;
@@ -30,6 +34,40 @@ std::string ReadLink(const std::string& path)
     return target;
 }
 
+// What the kernel appends to a process's executable link once its file is gone.
+constexpr std::string_view kDeletedSuffix = " (deleted)";
+
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> IdentityOf(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity {info.st_dev, info.st_ino};
+}
+
+// Polls a process descriptor of `pid`: 1 ended, 0 still running after the timeout, -1 when
+// the process cannot be watched (ESRCH: it is gone).
+int PollForEnd(int pid, std::chrono::milliseconds timeout)
+{
+    // glibc's <sys/pidfd.h> does not compile as C++, so the system call is made directly.
+    const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidFd < 0)
+        return -1;
+    pollfd fd {pidFd, POLLIN, 0};
+    int ready;
+    do {
+        ready = ::poll(&fd, 1, static_cast<int>(timeout.count()));
+    } while (ready < 0 && errno == EINTR);
+    ::close(pidFd);
+    return ready > 0 ? 1 : 0;
+}
+
 int ExitCodeOf(int status)
 {
     if (WIFEXITED(status))
@@ -44,6 +82,14 @@ struct SpawnActions {
 };
 
 }  // namespace
+
+std::string ExecutableLinkTarget(const std::string& link)
+{
+    std::string target = ReadLink(link);
+    if (target.ends_with(kDeletedSuffix))
+        target.resize(target.size() - kDeletedSuffix.size());
+    return target;
+}
 
 std::vector<std::string> SplitCommandLine(const std::string& commandLine)
 {
@@ -159,6 +205,11 @@ std::vector<int> Process::FindByExecutable(const std::string& path)
     std::unique_ptr<DIR, int (*)(DIR*)> proc(::opendir("/proc"), ::closedir);
     if (!proc)
         return found;
+    // The link names the file as the kernel resolved it ("//" folded, linked folders followed),
+    // so a replaced file is matched against the resolved path.
+    const auto identity = IdentityOf(path);
+    std::error_code error;
+    const std::string resolved = std::filesystem::weakly_canonical(path, error).string();
     const std::string self = std::to_string(::getpid());
     while (const dirent* entry = ::readdir(proc.get())) {
         const char* name = entry->d_name;
@@ -169,7 +220,13 @@ std::vector<int> Process::FindByExecutable(const std::string& path)
         if (*end != '\0')
             continue;
         // Processes of other users cannot be read here and are left out.
-        if (ReadLink(std::string("/proc/") + name + "/exe") == path)
+        const std::string link = std::string("/proc/") + name + "/exe";
+        if (identity && IdentityOf(link) == identity) {
+            found.push_back(static_cast<int>(pid));
+            continue;
+        }
+        const std::string target = ExecutableLinkTarget(link);
+        if (!error && !target.empty() && target == resolved)
             found.push_back(static_cast<int>(pid));
     }
     return found;
@@ -178,6 +235,11 @@ std::vector<int> Process::FindByExecutable(const std::string& path)
 bool Process::Terminate(int pid)
 {
     return pid > 0 && ::kill(pid, SIGKILL) == 0;
+}
+
+bool Process::WaitForEnd(int pid, std::chrono::milliseconds timeout)
+{
+    return pid <= 0 || PollForEnd(pid, timeout) != 0;
 }
 
 bool Process::IsRunning(int pid)
@@ -212,19 +274,8 @@ std::optional<int> Process::Wait(std::chrono::milliseconds timeout)
 {
     if (exitCode_ || pid_ <= 0)
         return exitCode_;
-    if (timeout >= std::chrono::milliseconds::zero()) {
-        const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
-        if (pidFd < 0)
-            return std::nullopt;
-        pollfd fd {pidFd, POLLIN, 0};
-        int ready;
-        do {
-            ready = ::poll(&fd, 1, static_cast<int>(timeout.count()));
-        } while (ready < 0 && errno == EINTR);
-        ::close(pidFd);
-        if (ready <= 0)
-            return std::nullopt;
-    }
+    if (timeout >= std::chrono::milliseconds::zero() && PollForEnd(pid_, timeout) != 1)
+        return std::nullopt;
     int status = 0;
     pid_t rc;
     do {

@@ -18,6 +18,11 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 // Quotes one argument so that SplitCommandLine gives it back unchanged.
 std::string QuoteArgument(const std::string& argument);
 
+// The file a process was started from, as its link `link` ("/proc/self/exe", "/proc/<pid>/exe")
+// names it, without the " (deleted)" the kernel adds once the file was replaced or removed;
+// empty when the link cannot be read.
+std::string ExecutableLinkTarget(const std::string& link);
+
 // A child process. Dropping the object neither waits for nor ends the child.
 class Process {
 public:
@@ -32,10 +37,15 @@ public:
                                  const std::vector<std::string>& arguments,
                                  const std::string& workingFolder = {});
 
-    // Ids of the running processes of this user whose executable is exactly `path`.
+    // Ids of the running processes of this user started from the file at `path`: the file
+    // that is there now (the same device and inode, whatever path led to it), or one that
+    // stood at that path and has since been replaced or removed.
     static std::vector<int> FindByExecutable(const std::string& path);
     // Ends process `pid` at once (SIGKILL): a stuck process gets no say.
     static bool Terminate(int pid);
+    // True once process `pid` has ended (a child of ours need not be reaped yet), false when
+    // it still runs after `timeout`.
+    static bool WaitForEnd(int pid, std::chrono::milliseconds timeout);
     // Whether process `pid` exists and has not ended (an ended one waiting to be reaped has).
     static bool IsRunning(int pid);
     // The id of the running process.

@@ -2,11 +2,16 @@
 
 #include <unistd.h>
 
-#include <filesystem>
-#include <system_error>
+#include <algorithm>
+#include <string_view>
+
+#include "plat/sys/Process.h"
+#include "plat/sys/Text.h"
 
 namespace plat {
 namespace {
+
+constexpr std::string_view kWindowsExtension = ".exe";
 
 ProgramValues& Values()
 {
@@ -24,18 +29,18 @@ ProgramValues ProgramValuesFor(const std::string& executablePath)
     const std::string fileName =
         slash == std::string::npos ? executablePath : executablePath.substr(slash + 1);
     values.folder = slash == std::string::npos ? std::string() : executablePath.substr(0, slash + 1);
-    const auto dot = fileName.rfind('.');
-    values.baseName = dot == std::string::npos ? fileName : fileName.substr(0, dot);
-    // The extension is looked for in the file name only: a dot in a folder name must not cut the path.
+    const std::string_view name(fileName);
+    const std::size_t stem = name.size() - std::min(name.size(), kWindowsExtension.size());
+    const bool windowsName = stem > 0 && EqualsIgnoringAsciiCase(name.substr(stem), kWindowsExtension);
+    values.baseName = windowsName ? fileName.substr(0, stem) : fileName;
     values.settingsFile = values.folder + values.baseName + ".ini";
     return values;
 }
 
 std::string RunningExecutablePath()
 {
-    std::error_code error;
-    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : path.string();
+    // A program whose file was replaced while it runs still belongs where that file is.
+    return ExecutableLinkTarget("/proc/self/exe");
 }
 
 bool FixProgramValues()

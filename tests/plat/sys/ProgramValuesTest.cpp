@@ -17,7 +17,12 @@ TEST(ProgramValuesTest, DerivesFolderBaseNameAndSettingsFile)
     } cases[] = {
         {"/opt/app/talven", "/opt/app/", "talven", "/opt/app/talven.ini"},
         {"/opt/app/tool.beta.exe", "/opt/app/", "tool.beta", "/opt/app/tool.beta.ini"},
+        {"/opt/app/TOOL.EXE", "/opt/app/", "TOOL", "/opt/app/TOOL.ini"},
         {"/home/a.b/talven", "/home/a.b/", "talven", "/home/a.b/talven.ini"},
+        // Dots are part of a Linux program's name: two versions keep two settings files.
+        {"/opt/app/macros.v2", "/opt/app/", "macros.v2", "/opt/app/macros.v2.ini"},
+        {"/opt/app/tool.beta", "/opt/app/", "tool.beta", "/opt/app/tool.beta.ini"},
+        {"/opt/app/.exe", "/opt/app/", ".exe", "/opt/app/.exe.ini"},
     };
     for (const auto& c : cases) {
         const plat::ProgramValues values = plat::ProgramValuesFor(c.path);
