@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "ArchiveTestSupport.h"
 #include "app/MacroList.h"
 #include "support/ScratchFolder.h"
 
@@ -68,6 +69,7 @@ protected:
         environment.appDataFolder = data_;
         environment.nameStorePath = data_ + "Talven/names.ini";
         environment.showError = [this](unsigned id) { errors_.push_back(id); };
+        environment.writeLog = [this](const std::string& message) { log_.push_back(message); };
         return environment;
     }
 
@@ -96,7 +98,16 @@ protected:
     std::string temp_ = scratch_.Folder("temp");
     std::string data_ = scratch_.Folder("data");
     std::vector<unsigned> errors_;
+    std::vector<std::string> log_;
 };
+
+std::vector<std::string> Described(const std::vector<LostPart>& lost)
+{
+    std::vector<std::string> texts;
+    for (const LostPart& part : lost)
+        texts.push_back(part.Describe());
+    return texts;
+}
 
 TEST_F(MacroListTest, UnpacksEveryPartWhereItBelongs)
 {
@@ -178,39 +189,110 @@ TEST_F(MacroListTest, EmptyEntryLeavesNoFile)
     EXPECT_TRUE(fs::exists(data_ + "Talven/Morvane.exe"));
 }
 
-TEST_F(MacroListTest, DamagedPackageStopsAtTheDamage)
+TEST_F(MacroListTest, TruncatedPackageKeepsWhatIsWholeAndLogsWhatIsLost)
 {
     const Package package = FullPackage();
     const std::string whole = package.Bytes();
     const std::size_t start = kImage.size();
     const std::size_t firstMacro = start + 4 + 4 + package.configuration.size();
     const std::size_t secondMacro = firstMacro + 4 + package.macros[0].size();
-    const std::size_t archives = secondMacro + 4 + package.macros[1].size();
+    const std::size_t plugins = secondMacro + 4 + package.macros[1].size();
+    const std::size_t windowFiles = plugins + 4 + package.plugins.size();
+    const std::size_t runner = windowFiles + 4 + package.windowFiles.size();
+    const std::string configuration = "the configuration (every setting takes its default): ";
+    const std::string inside = "the package ends inside it";
+    const std::string before = "the package ends before it";
     const struct {
         const char* what;
         std::size_t cut;
         std::size_t macrosKept;
         bool configuration;
+        std::vector<std::string> lost;
     } cases[] = {
-        {"inside the macro count", start + 2, 0, false},
-        {"inside the configuration's length", start + 6, 0, false},
-        {"inside the configuration", start + 10, 0, false},
-        {"inside the second macro", secondMacro + 6, 1, true},
-        {"inside the plug-ins", archives + 10, 2, true},
+        {"inside the macro count", start + 2, 0, false, {"the whole package: the package ends inside its macro count"}},
+        {"inside the configuration's length", start + 6, 0, false,
+         {configuration + inside, "macros 1 to 2: " + before, "the plug-in archive: " + before,
+          "the window-files archive: " + before, "the runner archive: " + before}},
+        {"inside the configuration", start + 10, 0, false,
+         {configuration + inside, "macros 1 to 2: " + before, "the plug-in archive: " + before,
+          "the window-files archive: " + before, "the runner archive: " + before}},
+        {"inside the first macro", firstMacro + 5, 0, true,
+         {"macro 1: " + inside, "macro 2: " + before, "the plug-in archive: " + before,
+          "the window-files archive: " + before, "the runner archive: " + before}},
+        {"inside the second macro", secondMacro + 6, 1, true,
+         {"macro 2: " + inside, "the plug-in archive: " + before, "the window-files archive: " + before,
+          "the runner archive: " + before}},
+        {"inside the plug-ins", plugins + 10, 2, true,
+         {"the plug-in archive: " + inside, "the window-files archive: " + before, "the runner archive: " + before}},
+        {"inside the window files", windowFiles + 2, 2, true,
+         {"the window-files archive: " + inside, "the runner archive: " + before}},
+        {"inside the runner", runner + 20, 2, true, {"the runner archive: " + inside}},
     };
     for (const auto& damage : cases) {
         SCOPED_TRACE(damage.what);
         test::ScratchFolder scratch;
+        log_.clear();
         UnpackEnvironment environment = Environment(whole.substr(0, damage.cut));
         environment.tempFolder = scratch.Folder("temp");
         environment.appDataFolder = scratch.Folder("data");
         const CMacroList list(environment);
         EXPECT_EQ(list.MacroCount(), damage.macrosKept);
         EXPECT_EQ(list.ConfigurationPath().empty(), !damage.configuration);
-        // Only whole files remain: the configuration and the intact macros.
-        EXPECT_EQ(FilesUnder(environment.tempFolder).size(), damage.macrosKept + (damage.configuration ? 1 : 0));
-        EXPECT_TRUE(FilesUnder(environment.appDataFolder).empty());
+        // Only whole files remain: the configuration, the intact macros and whole archives.
+        const std::size_t windowFilesKept = damage.cut > runner ? 2 : 0;
+        EXPECT_EQ(FilesUnder(environment.tempFolder).size(),
+                  damage.macrosKept + (damage.configuration ? 1 : 0) + windowFilesKept);
+        EXPECT_EQ(FilesUnder(environment.appDataFolder).empty(), damage.cut <= windowFiles);
+        EXPECT_FALSE(fs::exists(environment.appDataFolder + "Talven/Morvane.exe"));
+
+        EXPECT_EQ(Described(list.LostParts()), damage.lost);
+        ASSERT_EQ(log_.size(), damage.lost.size()) << "a log record for each part lost";
+        for (std::size_t i = 0; i < log_.size(); ++i)
+            EXPECT_EQ(log_[i], "The package in " + environment.executablePath + " is damaged; lost " + damage.lost[i]);
     }
+}
+
+TEST_F(MacroListTest, DamagedArchivesLoseOnlyWhatIsDamaged)
+{
+    Package package = FullPackage();
+    package.plugins = "not a zip archive";
+    // The runner's first entry stored, and one of its bytes changed: its checksum fails.
+    const std::string runnerSource = scratch_.Folder("runner-src");
+    scratch_.Write("runner-src/Morvane.exe", "engine bytes");
+    scratch_.Write("runner-src/lib.so", "library");
+    ASSERT_EQ(test::Run("cd " + test::Quoted(runnerSource) + " && zip -q -0 ../runner-damaged.zip Morvane.exe lib.so"), 0);
+    package.runner = test::ReadFileText(scratch_.Path() + "runner-damaged.zip");
+    package.runner[package.runner.find("engine bytes")] ^= 0x20;
+
+    const CMacroList list(Environment(package.Bytes()));
+    EXPECT_EQ(list.MacroCount(), 2u);
+    const auto lost = list.LostParts();
+    ASSERT_EQ(lost.size(), 2u) << testing::PrintToString(Described(lost));
+    EXPECT_EQ(lost[0].part, PackagePart::kPluginArchive);
+    EXPECT_EQ(lost[0].entry, "");
+    EXPECT_EQ(lost[1].part, PackagePart::kRunnerArchive);
+    EXPECT_EQ(lost[1].entry, "Morvane.exe");
+    EXPECT_EQ(log_.size(), 2u);
+    EXPECT_NE(log_[1].find("Morvane.exe from the runner archive: damaged data"), std::string::npos) << log_[1];
+    EXPECT_FALSE(fs::exists(data_ + "Talven/Morvane.exe"));
+    EXPECT_EQ(test::ReadFileText(data_ + "Talven/lib.so"), "library");
+    EXPECT_EQ(test::ReadFileText(temp_ + "background.bmp"), "BM");
+}
+
+TEST_F(MacroListTest, RunnerIsExecutableWhateverMadeItsArchive)
+{
+    Package package = FullPackage();
+    const std::string zip = scratch_.Path() + "windows-runner.zip";
+    ASSERT_TRUE(WriteCraftedZip(zip, {{.name = "Morvane.exe", .content = "engine", .versionMadeBy = 0x0B14,
+                                       .externalAttributes = 0x20},
+                                      {.name = "notes.txt", .content = "n", .versionMadeBy = 0x0B14,
+                                       .externalAttributes = 0x20}}));
+    package.runner = test::ReadFileText(zip);
+    const CMacroList list(Environment(package.Bytes()));
+    EXPECT_TRUE(list.LostParts().empty());
+    const auto permissions = [this](const char* name) { return fs::status(data_ + "Talven/" + name).permissions(); };
+    EXPECT_NE(permissions("Morvane.exe") & fs::perms::owner_exec, fs::perms::none);
+    EXPECT_EQ(permissions("notes.txt") & fs::perms::owner_exec, fs::perms::none);
 }
 
 TEST_F(MacroListTest, LengthsAndCountsBeyondTheFileStopCleanly)
@@ -340,6 +422,7 @@ TEST(CommentTextTest, TakesEverythingAfterTheHeader)
         {"later headers belong to the text", "[Comment]\nhello\n[Other]\nX=1\n", "hello\n[Other]\nX=1\n"},
         {"header matched ignoring case and blanks", "  [comment] \r\nbody", "body"},
         {"no header", "[General]\nA=1\n", ""},
+        {"first line after a byte-order mark", "\xEF\xBB\xBF[Comment]\r\nsaved by an editor\r\n", "saved by an editor\r\n"},
         {"cut at 16382 bytes", "[Comment]\n" + std::string(20000, 'x'), std::string(16382, 'x')},
     };
     for (const auto& c : cases) {

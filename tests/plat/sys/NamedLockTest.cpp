@@ -118,4 +118,21 @@ TEST(NamedLockTest, ChildrenDoNotInheritTheLock)
     child->Wait();
 }
 
+TEST(NamedLockTest, TimedAcquireWaitsForTheHolderOrGivesUp)
+{
+    test::PrivateRuntime runtime;
+    auto holder = plat::NamedLock::Open("launch");
+    auto waiter = plat::NamedLock::Open("launch");
+    ASSERT_TRUE(holder && waiter);
+    ASSERT_TRUE(holder->TryAcquire());
+    EXPECT_FALSE(waiter->TryAcquireFor(50ms));
+
+    std::jthread release([&holder] {
+        std::this_thread::sleep_for(100ms);
+        holder->Release();
+    });
+    EXPECT_TRUE(waiter->TryAcquireFor(10s));
+    EXPECT_TRUE(waiter->Held());
+}
+
 }  // namespace
