@@ -42,14 +42,18 @@ EngineSettings ReadEngineSettings(const plat::Profile& userSettings, std::uint32
 
 bool StartEngine(CMacroList& macros, std::uint32_t& stopAllHotkey, const EngineStartUi& ui)
 {
+    return StartEngine(macros, stopAllHotkey, ui, CMacroHelper::GetInstance(), CRunnerLauncher::Instance());
+}
+
+bool StartEngine(CMacroList& macros, std::uint32_t& stopAllHotkey, const EngineStartUi& ui, CMacroHelper& helper,
+                 CRunnerLauncher& launcher)
+{
     const EngineSettings settings =
         ReadEngineSettings(plat::Profile(plat::Program().settingsFile), macros.StopAllHotkey());
     stopAllHotkey = settings.stopAllHotkey;
 
     const std::string runnerPath = plat::AppDataFolder() + kRunnerFolder + kRunnerFileName;
     const std::string programPath = plat::Program().path;
-    CMacroHelper& helper = CMacroHelper::GetInstance();
-    CRunnerLauncher& launcher = CRunnerLauncher::Instance();
     helper.SetRunner({[&launcher, runnerPath, programPath] { return launcher.LaunchRunner(runnerPath, programPath); },
                       [&launcher, runnerPath] { launcher.TerminateRunner(runnerPath); }});
     // The statistics object comes to life with the first event, not before.

@@ -13,6 +13,7 @@ class Profile;
 namespace VornClient {
 
 class CMacroHelper;
+class CRunnerLauncher;
 
 // What the engine start-up reads from the user settings file.
 struct EngineSettings {
@@ -36,6 +37,9 @@ constexpr unsigned kStartFailedString = 115;
 // stop-all hotkey in use. False (after telling the user through `ui`) when the engine could
 // not be started.
 bool StartEngine(CMacroList& macros, std::uint32_t& stopAllHotkey, const EngineStartUi& ui);
+// The same through the given engine client and launcher (the process-wide ones above).
+bool StartEngine(CMacroList& macros, std::uint32_t& stopAllHotkey, const EngineStartUi& ui, CMacroHelper& helper,
+                 CRunnerLauncher& launcher);
 
 // Hands every macro file to the engine in package order: unpacked again first when a file
 // has gone; text when its path holds ".Q" after the first character, else encoded.

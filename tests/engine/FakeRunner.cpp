@@ -1,6 +1,7 @@
 // A stand-in for the runner program in the launcher tests: it keeps the launch contract
 // (instance lock, ready event, exit when the host's verify-key lock is gone) and writes
-// what it was given to $FAKE_RUNNER_LOG. With FAKE_RUNNER_MODE=silent it never says ready.
+// what it was given to $FAKE_RUNNER_LOG. With FAKE_RUNNER_MODE=silent it never says ready;
+// with FAKE_RUNNER_MODE=exit it ends during start-up with exit status 7.
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,10 @@ int main(int argc, char** argv)
     if (!instanceLock || !instanceLock->TryAcquire())
         return 3;
 
+    const std::string mode = std::getenv("FAKE_RUNNER_MODE") ? std::getenv("FAKE_RUNNER_MODE") : "";
+    if (mode == "exit")
+        return 7;
+
     if (const char* log = std::getenv("FAKE_RUNNER_LOG")) {
         std::ofstream out(log);
         for (int i = 1; i < argc; ++i)
@@ -36,8 +41,7 @@ int main(int argc, char** argv)
         out << "cwd=" << std::filesystem::current_path().string() << "\n";
         out << "verify_held=" << plat::NamedLock::Exists(verifyKey) << "\n";
     }
-    const char* mode = std::getenv("FAKE_RUNNER_MODE");
-    if (!mode || std::strcmp(mode, "silent") != 0) {
+    if (mode != "silent") {
         auto ready = plat::NamedEvent::OpenOrCreate(VornClient::CRunnerLauncher::ReadyEventName(instance));
         if (!ready || !ready->Set())
             return 4;

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "FakeEngine.h"
+#include "diag/LogWriter.h"
 #include "ipc/IpcTestSupport.h"
 #include "engine/RunnerLauncher.h"
 #include "plat/sys/RuntimeEnvironment.h"
@@ -17,6 +21,47 @@ using namespace std::chrono_literals;
 using VornClient::CRunnerLauncher;
 
 namespace {
+
+// Keeps what the launcher writes to the log.
+class RecordingLog : public Common::CWriter {
+public:
+    void Write(const std::string& text) override
+    {
+        std::lock_guard lock(mutex_);
+        text_ += text + "\n";
+    }
+    std::string Text() const
+    {
+        std::lock_guard lock(mutex_);
+        return text_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::string text_;
+};
+
+// Children of this process that have ended and were never collected.
+std::vector<int> ZombieChildren()
+{
+    std::vector<int> zombies;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string stat = test::ReadFileText(entry.path().string() + "/stat");
+        // "pid (name) state ppid ...": the name may hold anything, so the fields follow the last ")".
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        char state = 0;
+        int parent = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2 && state == 'Z' &&
+            parent == plat::Process::CurrentId())
+            zombies.push_back(std::stoi(name));
+    }
+    return zombies;
+}
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -139,6 +184,64 @@ TEST_F(RunnerLaunchTest, TerminationLeavesRunnersOfOtherFoldersAlone)
     strangersHost->Release();
     EXPECT_EQ(stranger->Wait(), 0) << "a runner ends by itself when its host's key is gone";
     plat::NamedEvent::Remove(CRunnerLauncher::ReadyEventName(CRunnerLauncher::InstanceName(elsewhere, 1)));
+}
+
+TEST_F(RunnerLaunchTest, EngineThatEndsDuringStartUpFailsAtOnce)
+{
+    ::setenv("FAKE_RUNNER_MODE", "exit", 1);
+    RecordingLog log;
+    CRunnerLauncher launcher(hostId_, 30s);
+    launcher.SetLogWriter(&log);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(launcher.LaunchRunner(runner_, "/opt/talven"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s) << "not the whole time limit";
+    EXPECT_NE(log.Text().find(runner_ + " ended during start-up [exit status 7]"), std::string::npos) << log.Text();
+    EXPECT_TRUE(ZombieChildren().empty());
+}
+
+TEST_F(RunnerLaunchTest, EngineEndedByTheRetryIsFoundAfterANewUnpackAndCollected)
+{
+    RecordingLog log;
+    CRunnerLauncher launcher(hostId_, 10s);
+    launcher.SetLogWriter(&log);
+    ASSERT_TRUE(launcher.LaunchRunner(runner_, "/opt/talven"));
+    const std::vector<int> engines = plat::Process::FindByExecutable(runner_);
+    ASSERT_EQ(engines.size(), 1u);
+
+    // Every start unpacks the runner again: a new file takes the old one's place.
+    fs::copy_file(FAKE_RUNNER, runner_ + ".new");
+    fs::rename(runner_ + ".new", runner_);
+    std::string doubled = runner_;
+    doubled.insert(doubled.rfind('/'), "/");
+    launcher.TerminateRunner(doubled);
+
+    EXPECT_FALSE(plat::Process::IsRunning(engines[0]));
+    EXPECT_FALSE(plat::NamedLock::Exists(Instance())) << "the retry must find the instance lock free";
+    EXPECT_TRUE(ipctest::WaitUntil([] { return ZombieChildren().empty(); }, 3s));
+    EXPECT_TRUE(ipctest::WaitUntil([&] { return log.Text().find("[exit status 137]") != std::string::npos; }, 3s))
+        << log.Text();
+}
+
+TEST_F(RunnerLaunchTest, InstancesLaunchingTogetherShareOneEngine)
+{
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        {
+            CRunnerLauncher first(hostId_, 10s);
+            CRunnerLauncher second(hostId_, 10s);
+            std::atomic<bool> firstUp = false;
+            std::atomic<bool> secondUp = false;
+            {
+                std::jthread one([&] { firstUp = first.LaunchRunner(runner_, "/opt/talven/one"); });
+                std::jthread two([&] { secondUp = second.LaunchRunner(runner_, "/opt/talven/two"); });
+            }
+            EXPECT_TRUE(firstUp);
+            EXPECT_TRUE(secondUp);
+            EXPECT_EQ(plat::Process::FindByExecutable(runner_).size(), 1u);
+        }
+        // Both hosts gone: the engine ends by itself.
+        ASSERT_TRUE(ipctest::WaitUntil([&] { return plat::Process::FindByExecutable(runner_).empty(); }, 5s));
+    }
 }
 
 }  // namespace

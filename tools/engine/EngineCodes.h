@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "TalvenVersion.h"
+
 namespace Morvane {
 
 // Result bytes of the engine's answers; 0 is success. They stay below the transport's codes
@@ -16,6 +18,7 @@ constexpr std::uint8_t kResultUnsupported = 6;   // a request type the engine do
 constexpr std::uint8_t kResultRefused = 7;       // a registration refused on purpose, a disabled macro
 constexpr std::uint8_t kResultFailed = 8;        // e.g. the user-variable file cannot be written
 
-constexpr const char* kEngineVersion = "1.0.0.1";
+// The version the engine reports: the one its file's version note carries.
+constexpr const char* kEngineVersion = TALVEN_VERSION_TEXT;
 
 }  // namespace Morvane
