@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "plat/ui/DC.h"
+#include "plat/ui/Edit.h"
 #include "plat/ui/TestInput.h"
 #include "skin/SkinShots.h"
 #include "skin/SkinTestDialog.h"
@@ -410,6 +411,24 @@ TEST_F(TabStrip, ArrowsWithoutATipTextShowNone)
     EXPECT_TRUE(tip->IsWindowVisible());
     plat::test::MouseMove(StripHwnd(), CentreOf(strip_->GetLeftArrowRect()));
     EXPECT_FALSE(tip->IsWindowVisible());
+}
+
+TEST_F(TabStrip, SwitchingPagesLeavesTheOtherControlsAlone)
+{
+    // The dialog is disabled while its pages change: its controls keep their own state, so
+    // the control with the keyboard keeps it and nothing greys for the moment.
+    Open();
+    AddTabs(2);
+    plat::Edit edit;
+    ASSERT_TRUE(edit.Create("typed", plat::WS_CHILD | plat::WS_VISIBLE, {10, 150, 200, 175}, dialog_->GetSafeHwnd(), 7));
+    dialog_->SetForegroundWindow();
+    edit.SetFocus();
+    plat::test::Pump(20);
+    ASSERT_EQ(plat::GetFocus(), edit.GetSafeHwnd());
+    ASSERT_TRUE(strip_->SelectTab(1));
+    EXPECT_EQ(plat::GetFocus(), edit.GetSafeHwnd());
+    EXPECT_TRUE(edit.IsWindowEnabled());
+    EXPECT_TRUE(dialog_->IsWindowEnabled());
 }
 
 }  // namespace
