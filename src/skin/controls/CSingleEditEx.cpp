@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "plat/ui/SystemMetrics.h"
+
 namespace {
 
 // Measured for the height of a line: full-width marks are as high as the font gets.
@@ -67,21 +69,14 @@ void CSingleEditEx::SetTextColor(plat::COLORREF color)
     Redraw();
 }
 
+// At WM_NCPAINT the DC reaches only outside the text area, after the control painted.
 void CSingleEditEx::PaintFrame()
 {
     plat::ClientDC dc(GetSafeHwnd());
     const plat::Rect window = GetClientRect();
-    plat::Rect text;
-    SendMessage(plat::EM_GETRECT, 0, reinterpret_cast<plat::LPARAM>(&text));
-    const bool enabled = IsWindowEnabled();
-    const plat::COLORREF fill = FillColor();
-    // The four bands around the text area.
-    dc->FillSolidRect({window.left, window.top, window.right, text.top}, fill);
-    dc->FillSolidRect({window.left, text.bottom, window.right, window.bottom}, fill);
-    dc->FillSolidRect({window.left, text.top, text.left, text.bottom}, fill);
-    dc->FillSolidRect({text.right, text.top, window.right, text.bottom}, fill);
+    dc->FillSolidRect(window, FillColor());
     if (framed_)
-        dc->FrameRect(window, enabled ? frameColor_ : kDisabledFrameColor);
+        dc->FrameRect(window, IsWindowEnabled() ? frameColor_ : kDisabledFrameColor);
 }
 
 plat::COLORREF CSingleEditEx::FillColor() const { return IsWindowEnabled() ? fillColor_ : kDisabledFillColor; }
@@ -89,23 +84,22 @@ plat::COLORREF CSingleEditEx::FillColor() const { return IsWindowEnabled() ? fil
 plat::LRESULT CSingleEditEx::AnswerColorRequest(plat::DC& dc)
 {
     const bool enabled = IsWindowEnabled();
-    dc.SetTextColor(textColor_);
-    dc.SetBkColor(enabled ? fillColor_ : kDisabledFillColor);
+    dc.SetTextColor(enabled ? textColor_ : plat::GetSysColor(plat::COLOR_GRAYTEXT));
+    dc.SetBkColor(FillColor());
     return enabled ? fillBrush_.ToResult() : disabledBrush_.ToResult();
 }
 
 plat::LRESULT CSingleEditEx::WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam)
 {
     switch (message) {
-    case plat::WM_NCPAINT:
-    case plat::WM_PAINT: {
-        // The frame goes over whatever the control painted.
+    case plat::WM_NCPAINT: {
+        // Scroll bars first, then the frame over them.
         const plat::LRESULT result = plat::Edit::WindowProc(message, wParam, lParam);
         PaintFrame();
         return result;
     }
     case plat::WM_ERASEBKGND:
-        // Whatever the text area and the frame leave (beside a scroll bar) shows the fill.
+        // What neither the text area nor the frame covers (beside a scroll bar) shows the fill.
         if (plat::DC* dc = plat::DC::FromWParam(wParam))
             dc->FillSolidRect(GetClientRect(), FillColor());
         return 1;
@@ -116,6 +110,7 @@ plat::LRESULT CSingleEditEx::WindowProc(plat::UINT message, plat::WPARAM wParam,
         return result;
     }
     case plat::OCM_CTLCOLOREDIT:
+    case plat::OCM_CTLCOLORSTATIC:
         if (plat::DC* dc = plat::DC::FromWParam(wParam))
             return AnswerColorRequest(*dc);
         return 0;

@@ -6,8 +6,9 @@
 #include "plat/ui/Edit.h"
 
 // The platform edit with a flat look: a one-pixel outline and a fill colour around the text
-// area (the format rectangle), and its own text colour. One line, vertically centred; Enter
-// adds no line. Kinds change the style, the text area and what surrounds it.
+// area (the format rectangle) and behind the text, and its own text colour (answered when
+// the edit asks its parent for colours; a disabled edit's text is grey). One line,
+// vertically centred; Enter adds no line. Kinds change the style and the text area.
 class CSingleEditEx : public plat::Edit {
 public:
     static constexpr plat::COLORREF kDefaultFrameColor = plat::RGB(220, 220, 220);
@@ -22,23 +23,22 @@ public:
     // Repaints the whole window now.
     void Redraw();
 
+    // Whether the window gets its one-pixel outline.
     void SetFrameFlag(bool framed);
-    bool GetFrameFlag() const { return framed_; }
     void SetFrameColor(plat::COLORREF color);
     void SetFillColor(plat::COLORREF color);
     void SetTextColor(plat::COLORREF color);
-    plat::COLORREF GetTextColor() const { return textColor_; }
 
 protected:
     plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
     // The single line's text area: 3 pixels in from the sides, as high as a line of the font
     // and centred.
     virtual plat::Rect TextArea();
+
+private:
     // Fills what lies outside the text area and outlines the window, in the enabled or the
     // disabled colours.
     void PaintFrame();
-
-private:
     plat::COLORREF FillColor() const;
     plat::LRESULT AnswerColorRequest(plat::DC& dc);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "plat/ui/Bitmap.h"
+#include "plat/ui/SystemMetrics.h"
 #include "skin/SkinValues.h"
 #include "skin/controls/AttributeTable.h"
 #include "skin/controls/ControlFactory.h"
@@ -14,11 +15,10 @@ TALVEN_REGISTER_CONTROL("ComboBox", CUIComboBox)
 
 namespace {
 
-// The face's default colour: the system's button highlight.
-constexpr plat::COLORREF kButtonHighlight = plat::RGB(255, 255, 255);
-// Where text starts: twice the width of a system edge.
-constexpr int kTextLeft = 2 * 2;
 constexpr plat::COLORREF kListBackground = plat::RGB(255, 255, 255);
+
+// Where text starts: twice the width of a system edge.
+int TextLeft() { return 2 * plat::GetSystemMetrics(plat::SM_CXEDGE); }
 
 void SetColor(plat::COLORREF& field, std::string_view value)
 {
@@ -29,7 +29,7 @@ void SetColor(plat::COLORREF& field, std::string_view value)
 }  // namespace
 
 CUIComboBox::CUIComboBox(std::weak_ptr<CIDialogBuilder> owner)
-    : CWindowControl(std::move(owner), kControlComboBox), backgroundColor_(kButtonHighlight)
+    : CWindowControl(std::move(owner), kControlComboBox), backgroundColor_(plat::GetSysColor(plat::COLOR_BTNHIGHLIGHT))
 {
 }
 
@@ -60,11 +60,16 @@ bool CUIComboBox::CreateControlWindow()
                   sizeRect_, DialogHwnd(), controlId_);
 }
 
+// The face keeps the height of the size rectangle; the window's height beyond it is the
+// open list's.
 bool CUIComboBox::InitWindow()
 {
     SetWindowText(text_);
     SetFont(font_.Get(), false);
+    SendMessage(plat::CB_SETITEMHEIGHT, static_cast<plat::WPARAM>(-1), RowHeight());
     PlaceWindow();
+    const plat::Rect face = GetRectInParent();
+    SetWindowPos(0, 0, 0, face.Width(), DropDownHeight(), plat::SWP_NOMOVE | plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
     return true;
 }
 
@@ -113,7 +118,7 @@ void CUIComboBox::DrawFace(plat::DC& dc, const plat::Rect& client)
             dc.SelectFont(font_.Get());
             dc.SetBkMode(plat::TRANSPARENT);
             dc.SetTextColor(GetTextColor(enabled ? kStateNormal : kStateDisabled));
-            plat::Rect box{client.left + kTextLeft, client.top, arrow.left, client.bottom};
+            plat::Rect box{client.left + TextLeft(), client.top, arrow.left, client.bottom};
             dc.DrawText(text, box, plat::DT_LEFT | plat::DT_SINGLELINE | plat::DT_VCENTER | plat::DT_END_ELLIPSIS);
         }
     }
@@ -145,13 +150,30 @@ void CUIComboBox::DrawListItem(const plat::DRAWITEMSTRUCT& item)
     dc.SelectFont(font_.Get());
     dc.SetBkMode(plat::TRANSPARENT);
     dc.SetTextColor(GetTextColor(kStateNormal));
-    plat::Rect box{rect.left + kTextLeft, rect.top, rect.right, rect.bottom};
+    plat::Rect box{rect.left + TextLeft(), rect.top, rect.right, rect.bottom};
     dc.DrawText(text.data(), box, plat::DT_LEFT | plat::DT_SINGLELINE | plat::DT_VCENTER | plat::DT_END_ELLIPSIS);
 }
 
+int CUIComboBox::RowHeight() const { return std::max(1, sizeRect_.Height() - 6); }
+
 void CUIComboBox::MeasureItem(plat::MEASUREITEMSTRUCT& item) const
 {
-    item.itemHeight = static_cast<plat::UINT>(std::max(1, sizeRect_.Height() - 6));
+    item.itemHeight = static_cast<plat::UINT>(RowHeight());
+}
+
+// The edit part sits in the middle of the face, between the edges and the arrow.
+void CUIComboBox::PlaceEditPart()
+{
+    plat::Window* edit = plat::Window::FromHandle(EditPart());
+    if (!edit)
+        return;
+    const plat::Rect client = GetClientRect();
+    const int edge = plat::GetSystemMetrics(plat::SM_CYEDGE);
+    const int height = std::min(edit->GetClientRect().Height(), client.Height() - 2 * edge);
+    const int top = (client.Height() - height) / 2;
+    const plat::Rect place{TextLeft(), top, ArrowRect().left - plat::GetSystemMetrics(plat::SM_CXEDGE), top + height};
+    if (edit->GetRectInParent() != place)
+        edit->MoveWindow(place, true);
 }
 
 plat::LRESULT CUIComboBox::AnswerColorRequest(plat::DC& dc)
@@ -190,10 +212,13 @@ plat::LRESULT CUIComboBox::WindowProc(plat::UINT message, plat::WPARAM wParam, p
             MeasureItem(*item);
         return 1;
     case plat::WM_CTLCOLOREDIT:
-    case plat::OCM_CTLCOLOREDIT:
-        if (plat::DC* dc = plat::DC::FromWParam(wParam))
+    case plat::WM_CTLCOLORSTATIC:
+        // The edit part asks before it paints.
+        if (plat::DC* dc = plat::DC::FromWParam(wParam); dc && static_cast<plat::HWND>(lParam) == EditPart()) {
+            PlaceEditPart();
             return AnswerColorRequest(*dc);
-        return 0;
+        }
+        break;
     case plat::OCM_COMMAND:
         switch (plat::HIWORD(wParam)) {
         case plat::CBN_SELENDOK:

@@ -46,7 +46,10 @@ private:
     void Paint();
     void DrawFace(plat::DC& dc, const plat::Rect& client);
     void DrawListItem(const plat::DRAWITEMSTRUCT& item);
+    // The list's items and the face's selection field: 6 less than the size rectangle.
+    int RowHeight() const;
     void MeasureItem(plat::MEASUREITEMSTRUCT& item) const;
+    void PlaceEditPart();
     plat::LRESULT AnswerColorRequest(plat::DC& dc);
     void TrackArrow(plat::Point at);
     std::string SelectionText();

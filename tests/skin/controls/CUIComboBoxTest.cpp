@@ -84,11 +84,14 @@ TEST(ComboBox, TheTriangleSinksWhilePressed)
     EXPECT_EQ(Rgb(test::Capture(combo->GetSafeHwnd()), kTriangleMiddle.x - 2, kTriangleMiddle.y - 1), kTriangle);
 }
 
-// Disabled, all is one grey but the text, which takes the disabled text colour.
-TEST(ComboBox, DisabledIsGreyButItsText)
+// Disabled, all is one grey but the text, which takes the disabled text colour: in a list
+// and in an editable box, whose edit part answers to the same colours.
+class DisabledComboBox : public testing::TestWithParam<const char*> {};
+
+TEST_P(DisabledComboBox, IsGreyButItsText)
 {
-    const auto dialog =
-        OpenCombos(std::string(kColours) + R"( DropDownType="0" bEnabled="0" ControlTextDisableColor="90,0,90")");
+    const auto dialog = OpenCombos(std::string(kColours) + R"( DropDownType=")" + GetParam() +
+                                   R"(" bEnabled="0" ControlTextDisableColor="90,0,90")");
     const plat::Bitmap face = test::Capture(dialog->FindControlWindow(1));
     const plat::Rect text{4, 0, 131, 26};
     for (int y = 0; y < face.Height(); ++y) {
@@ -98,10 +101,47 @@ TEST(ComboBox, DisabledIsGreyButItsText)
         }
     }
     EXPECT_TRUE(test::AnyPixel(face, text, 0x5A005A));
+    EXPECT_EQ(Rgb(face, 125, 13), kGrey);
     EXPECT_FALSE(test::AnyPixel(face, {0, 0, 150, 26}, kFace));
     // The mouse lights nothing.
     plat::test::MouseMove(dialog->FindControlWindow(1), {140, 5});
     EXPECT_EQ(Rgb(test::Capture(dialog->FindControlWindow(1)), 132, 3), kGrey);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, DisabledComboBox, testing::Values("0", "1"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param[0] == '0' ? "List" : "Editable");
+                         });
+
+// The window is as high as its size rectangle; the open list takes eight lines of the font
+// and 30 pixels more.
+TEST(ComboBox, TheFaceKeepsItsHeightTheListTheRest)
+{
+    const auto dialog = OpenCombos(std::string(kColours) + R"( DropDownType="0")");
+    const auto combo = std::dynamic_pointer_cast<CUIComboBox>(dialog->FindControl(1));
+    EXPECT_EQ(combo->GetRectInParent(), (plat::Rect{10, 40, 160, 66}));
+    EXPECT_EQ(combo->DropDownHeight(), 26 + 8 * 16 + 30);
+    plat::Rect dropped;
+    combo->SendMessage(plat::CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<plat::LPARAM>(&dropped));
+    EXPECT_EQ(dropped.Height(), 26 + 8 * 16 + 30);
+}
+
+// An editable box's edit part sits in the middle of the face, from the text's start to the
+// arrow, on the face's colour with the normal text colour.
+TEST(ComboBox, TheEditPartSitsInTheMiddle)
+{
+    const auto dialog = OpenCombos(std::string(kColours) + R"( ControlTextNormalColor="250,250,250")");
+    const auto combo = std::dynamic_pointer_cast<CUIComboBox>(dialog->FindControl(1));
+    plat::Window* edit = plat::Window::FromHandle(combo->EditPart());
+    ASSERT_NE(edit, nullptr);
+    const plat::Bitmap face = test::Capture(combo->GetSafeHwnd());
+    const plat::Rect place = edit->GetRectInParent();
+    EXPECT_EQ(place.left, 4);
+    EXPECT_EQ(place.right, 129);
+    EXPECT_NEAR(place.top, 26 - place.bottom, 1);
+    EXPECT_GT(place.Height(), 10);
+    EXPECT_EQ(Rgb(face, 125, 13), kFace);
+    EXPECT_TRUE(test::AnyPixel(face, place, 0xFAFAFA));
 }
 
 TEST(ComboBox, AListIsNotEditableAndNeverTellsOfEdits)

@@ -137,33 +137,45 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EditBox, MultilineFramesItsWindowAndFillsBesideTheScrollBar)
 {
     const auto dialog = test::OpenControls(
-        R"(<MultilineEditBox ControlId="2" ControlSize="0,0,150,80" WsVscroll="1" FrameColor="200,0,0"/>)");
-    auto edit = std::dynamic_pointer_cast<CUIMultilineEdit>(dialog->FindControl(2));
+        R"(<MultilineEditBox ControlId="12" Pos="10,10" ControlSize="0,0,150,80" WsVscroll="1" FrameColor="200,0,0"/>)");
+    auto edit = std::dynamic_pointer_cast<CUIMultilineEdit>(dialog->FindControl(12));
     ASSERT_NE(edit, nullptr);
-    const plat::Bitmap framed = test::Capture(edit->GetSafeHwnd());
-    EXPECT_EQ(Rgb(framed, 0, 40), 0xC80000u);
-    EXPECT_EQ(Rgb(framed, 75, 79), 0xC80000u);
-    EXPECT_EQ(Rgb(framed, 4, 40), kWhite);
-    EXPECT_FALSE(test::AnyPixel(framed, {1, 1, 149, 79}, test::kDialogBackground));
+    // Seen in the dialog, so that nothing of the dialog shows through.
+    const plat::Bitmap framed = test::Capture(dialog->GetSafeHwnd());
+    EXPECT_EQ(Rgb(framed, 10, 50), 0xC80000u);
+    EXPECT_EQ(Rgb(framed, 85, 89), 0xC80000u);
+    EXPECT_EQ(Rgb(framed, 14, 50), kWhite);
+    EXPECT_FALSE(test::AnyPixel(framed, {11, 11, 159, 89}, test::kDialogBackground));
 
     edit->SetFrameFlag(false);
-    EXPECT_EQ(Rgb(test::Capture(edit->GetSafeHwnd()), 0, 40), kWhite);
+    EXPECT_EQ(Rgb(test::Capture(dialog->GetSafeHwnd()), 10, 50), kWhite);
 }
 
+// Enter in a single-line edit is the dialog's (IDOK), in a multi-line one a new line.
 TEST(EditBox, EnterAddsALineOnlyWhereThereAreSeveral)
 {
     const auto dialog = test::OpenControls(R"(
-        <SingleEditBox ControlId="1" ControlSize="0,0,150,30"/>
-        <MultilineEditBox ControlId="2" Pos="0,40" ControlSize="0,0,150,80"/>)");
-    for (const int id : {1, 2}) {
+        <SingleEditBox ControlId="11" ControlSize="0,0,150,30"/>
+        <MultilineEditBox ControlId="12" Pos="0,40" ControlSize="0,0,150,80"/>)");
+    int oks = 0;
+    dialog->Subclass([&oks](plat::HWND, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam,
+                            const std::function<plat::LRESULT(plat::UINT, plat::WPARAM, plat::LPARAM)>& next) {
+        if (message == plat::WM_COMMAND && plat::LOWORD(wParam) == plat::IDOK && lParam == 0) {
+            ++oks;
+            return plat::LRESULT{0};
+        }
+        return next(message, wParam, lParam);
+    });
+    for (const int id : {11, 12}) {
         plat::Window& edit = *test::WindowOf(*dialog, id);
         edit.SetFocus();
         plat::test::TypeText(edit.GetSafeHwnd(), "ab\ncd");
     }
-    EXPECT_EQ(test::WindowOf(*dialog, 1)->GetWindowText(), "abcd");
-    EXPECT_EQ(test::WindowOf(*dialog, 1)->SendMessage(plat::EM_GETLINECOUNT), 1);
-    EXPECT_EQ(test::WindowOf(*dialog, 2)->GetWindowText(), "ab\r\ncd");
-    EXPECT_EQ(test::WindowOf(*dialog, 2)->SendMessage(plat::EM_GETLINECOUNT), 2);
+    EXPECT_EQ(test::WindowOf(*dialog, 11)->GetWindowText(), "abcd");
+    EXPECT_EQ(test::WindowOf(*dialog, 11)->SendMessage(plat::EM_GETLINECOUNT), 1);
+    EXPECT_EQ(test::WindowOf(*dialog, 12)->GetWindowText(), "ab\r\ncd");
+    EXPECT_EQ(test::WindowOf(*dialog, 12)->SendMessage(plat::EM_GETLINECOUNT), 2);
+    EXPECT_EQ(oks, 1);
 }
 
 TEST(EditBox, ReadOnlyTakesNoTyping)
@@ -172,7 +184,7 @@ TEST(EditBox, ReadOnlyTakesNoTyping)
         R"(<MultilineEditBox ControlId="2" Text="fixed" ControlSize="0,0,150,80" ReadOnly="1" WsVscroll="1"/>)");
     plat::Window& edit = *test::WindowOf(*dialog, 2);
     edit.SetFocus();
-    plat::test::TypeText(edit.GetSafeHwnd(), "typed\n");
+    plat::test::TypeText(edit.GetSafeHwnd(), "typed");
     EXPECT_EQ(edit.GetWindowText(), "fixed");
     // The program still sets its text.
     dialog->FindControl(2)->SetText("first\r\nsecond");
@@ -207,18 +219,27 @@ TEST(EditBox, PasswordsAreMasked)
     EXPECT_EQ(password.GetWindowText(), "hunter2abcdefgh");
 }
 
-TEST(EditBox, TextColourAnswersTheColourRequest)
+// The text takes TextColor (grey while disabled) and the fill lies behind it too, also in
+// a read-only box.
+TEST(EditBox, TextAndFillColours)
 {
-    const auto dialog = test::OpenControls(
-        R"(<SingleEditBox ControlId="1" ControlSize="0,0,150,30" TextColor="10,20,30" BGColor="1,2,3"/>)");
-    plat::Window& edit = *test::WindowOf(*dialog, 1);
-    plat::Bitmap scratch(4, 4);
-    plat::DC dc(scratch);
-    const auto* brush = plat::Brush::FromResult(
-        edit.SendMessage(plat::OCM_CTLCOLOREDIT, dc.ToWParam(), static_cast<plat::LPARAM>(edit.GetSafeHwnd())));
-    ASSERT_NE(brush, nullptr);
-    EXPECT_EQ(brush->Color(), plat::RGB(1, 2, 3));
-    EXPECT_EQ(dc.GetTextColor(), plat::RGB(10, 20, 30));
+    const auto dialog = test::OpenControls(R"(
+        <SingleEditBox ControlId="11" Text="WWWW" ControlSize="0,0,150,30" FontData="Sans,18,0,1,0"
+                       TextColor="200,0,0" BGColor="0,0,120"/>
+        <MultilineEditBox ControlId="12" Text="WWWW" Pos="0,40" ControlSize="0,0,150,80" FontData="Sans,18,0,1,0"
+                          TextColor="200,0,0" BGColor="0,0,120" ReadOnly="1"/>)");
+    for (const int id : {11, 12}) {
+        const plat::HWND hwnd = dialog->FindControlWindow(id);
+        plat::SendMessage(hwnd, plat::EM_SETSEL, static_cast<plat::WPARAM>(-1), 0);  // the focus selected it all
+        const plat::Bitmap shot = test::Capture(hwnd);
+        EXPECT_TRUE(test::AnyPixel(shot, {3, 3, 140, 40}, 0xC80000)) << id;
+        EXPECT_EQ(Rgb(shot, 140, 20), 0x000078u) << id;
+        dialog->FindControl(id)->SetEnabled(false);
+        const plat::Bitmap disabled = test::Capture(hwnd);
+        EXPECT_FALSE(test::AnyPixel(disabled, {0, 0, 150, 30}, 0xC80000)) << id;
+        EXPECT_TRUE(test::AnyPixel(disabled, {3, 3, 140, 40}, 0x6D6D6D)) << id;  // the system's grey text
+        EXPECT_EQ(Rgb(disabled, 140, 20), 0xF0F0F0u) << id;
+    }
 }
 
 }  // namespace
