@@ -12,8 +12,10 @@ struct MEASUREITEMSTRUCT;
 // A combo box painted flat (element `ComboBox`): an outlined face, the selection's text, a
 // small triangle whose area lights up under the mouse, and list items with the selected one
 // in a rounded box. Disabled, everything but the text is one grey. `DropDownType` 0 makes
-// a list to choose from, anything else an editable box. The dialog hears code 9 when a
-// choice from the list is confirmed and code 5 when the text is edited.
+// a list to choose from, anything else an editable box, whose edit part sits in the middle
+// of the face in the face's colours. The face is as high as the size rectangle; the list
+// opens below it. The dialog hears code 9 when a choice from the list is confirmed and
+// code 5 when the text is edited.
 class CUIComboBox : public CWindowControl<plat::ComboBox> {
 public:
     static constexpr plat::COLORREF kDisabledColor = plat::RGB(175, 175, 175);
