@@ -60,13 +60,12 @@ bool CUIComboBox::CreateControlWindow()
                   sizeRect_, DialogHwnd(), controlId_);
 }
 
-// The face keeps the height of the size rectangle; the window's height beyond it is the
-// open list's.
+// The face keeps the height of the size rectangle (its field was measured as the items
+// are); the window's height beyond it is the open list's.
 bool CUIComboBox::InitWindow()
 {
     SetWindowText(text_);
     SetFont(font_.Get(), false);
-    SendMessage(plat::CB_SETITEMHEIGHT, static_cast<plat::WPARAM>(-1), RowHeight());
     PlaceWindow();
     const plat::Rect face = GetRectInParent();
     SetWindowPos(0, 0, 0, face.Width(), DropDownHeight(), plat::SWP_NOMOVE | plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
