@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "plat/ui/DC.h"
+#include "plat/ui/SystemMetrics.h"
 #include "skin/controls/ControlFactory.h"
 
 TALVEN_REGISTER_CONTROL("ListCtrlEx", CUIListCtrlEx)
@@ -19,8 +20,7 @@ CUIListCtrlEx::CUIListCtrlEx(std::weak_ptr<CIDialogBuilder> owner) : CWindowCont
     SetTextColor(kStateNormal, kListText);
 }
 
-// The standard scheme's highlight text colour, until the platform reports the system's.
-plat::COLORREF CUIListCtrlEx::SelectedTextColor() { return plat::RGB(255, 255, 255); }
+plat::COLORREF CUIListCtrlEx::SelectedTextColor() { return plat::GetSysColor(plat::COLOR_HIGHLIGHTTEXT); }
 
 bool CUIListCtrlEx::CreateControlWindow()
 {

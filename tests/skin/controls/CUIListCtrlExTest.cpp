@@ -1,5 +1,9 @@
 #include "skin/controls/CUIListCtrlEx.h"
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "plat/ui/TestInput.h"
@@ -175,7 +179,8 @@ TEST_F(ListCtrl, ASelectedRowShowsTheSelectionColoursWhateverItsStyle)
     EXPECT_FALSE(list_->SetRowStyle(3, &yellow));
 }
 
-// Rows that scroll into view are drawn in their own styles.
+// Rows that scroll into view, by the wheel, the keyboard or a scroll message, are drawn
+// in their own styles.
 TEST_F(ListCtrl, RowsScrolledIntoViewAreDrawnInTheirStyles)
 {
     std::vector<ListRowStyle> styles;
@@ -185,22 +190,33 @@ TEST_F(ListCtrl, RowsScrolledIntoViewAreDrawnInTheirStyles)
     }
     for (int i = 0; i < 12; ++i)
         list_->InsertRow(i, {std::to_string(i), "x"}, &styles[static_cast<std::size_t>(i)]);
-    plat::test::Pump(20);
-    plat::test::Wheel(list_->GetSafeHwnd(), {150, 100}, -240);
-    plat::test::Pump(50);
-    int top = -1;
-    for (int i = 0; i < 12 && top < 0; ++i) {
-        if (RowRect(i).top <= 0 && RowRect(i).bottom > 0)
-            top = i;
-    }
-    ASSERT_GT(top, 0) << "the wheel did not scroll";
-    const plat::Bitmap shot = Shot();
-    for (int i = top; i < 12; ++i) {
-        const plat::Rect row = RowRect(i);
-        const int y = row.top + kRow / 4;
-        if (y < 0 || y >= 200)
-            continue;
-        EXPECT_EQ(Rgb(shot, 200, y), RgbOf(styles[static_cast<std::size_t>(i)].cells[1].background)) << i;
+    const plat::HWND hwnd = list_->GetSafeHwnd();
+    const std::vector<std::pair<const char*, std::function<void()>>> scrolls = {
+        {"wheel", [&] { plat::test::Wheel(hwnd, {150, 100}, -240); }},
+        {"page down", [&] { plat::test::Key(hwnd, plat::VK_NEXT); }},
+        {"message", [&] { list_->SendMessage(plat::WM_VSCROLL, plat::SB_PAGEDOWN); }},
+    };
+    for (const auto& [how, scroll] : scrolls) {
+        list_->SendMessage(plat::WM_VSCROLL, plat::SB_TOP);
+        plat::test::Pump(20);
+        ASSERT_EQ(list_->SendMessage(plat::LVM_GETTOPINDEX), 0) << how;
+        list_->SetFocus();
+        scroll();
+        plat::test::Pump(20);
+        const auto top = static_cast<int>(list_->SendMessage(plat::LVM_GETTOPINDEX));
+        ASSERT_GT(top, 0) << how << " did not scroll";
+        const plat::Bitmap shot = Shot();
+        for (int i = top; i < 12; ++i) {
+            const int y = RowRect(i).top + kRow / 4;
+            if (y >= 200)
+                break;
+            // The keyboard moves the selection too.
+            const bool selected = list_->SendMessage(plat::LVM_GETITEMSTATE, static_cast<plat::WPARAM>(i),
+                                                     plat::LVIS_SELECTED) != 0;
+            const plat::COLORREF fill =
+                selected ? CUIListCtrlEx::kSelectedBackground : styles[static_cast<std::size_t>(i)].cells[1].background;
+            EXPECT_EQ(Rgb(shot, 200, y), RgbOf(fill)) << how << " " << i;
+        }
     }
 }
 
