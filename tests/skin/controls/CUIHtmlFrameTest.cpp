@@ -1,6 +1,7 @@
 #include "skin/controls/CUIHtmlFrame.h"
 
 #include <filesystem>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,8 @@ struct ReadyCase {
     bool shown;
 };
 
+void PrintTo(const ReadyCase& c, std::ostream* out) { *out << c.name; }
+
 class HtmlFrameReady : public HtmlFrame, public testing::WithParamInterface<ReadyCase> {
 protected:
     void SetUp() override {}
@@ -275,6 +278,8 @@ struct NewWindowCase {
     std::string link;
     std::vector<std::string> opened;
 };
+
+void PrintTo(const NewWindowCase& c, std::ostream* out) { *out << c.name; }
 
 class HtmlFrameNewWindow : public HtmlFrame, public testing::WithParamInterface<NewWindowCase> {};
 
