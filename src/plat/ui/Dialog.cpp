@@ -25,50 +25,25 @@ FontSpec DialogFontSpec(const DialogTemplate& t) {
     return FontSpec{named ? t.fontFace : "MS Shell Dlg", -MulDiv(points, ScreenLogPixelsY(), 72), FW_NORMAL, false, false};
 }
 
+template <class Control, class... Args>
+std::unique_ptr<Window> Make(Args&&... args) {
+    auto control = std::make_unique<Control>();
+    if (!control->Create(std::forward<Args>(args)...)) return nullptr;
+    return control;
+}
+
 std::unique_ptr<Window> CreateItem(const DialogItemTemplate& item, const Rect& rect, HWND parent) {
     const std::uint32_t style = item.style | WS_CHILD;
-    bool created = false;
     std::unique_ptr<Window> window;
     switch (item.windowClass) {
-    case DialogItemClass::Button: {
-        auto w = std::make_unique<Button>();
-        created = w->Create(item.text, style, rect, parent, item.id);
-        window = std::move(w);
-        break;
+    case DialogItemClass::Button: window = Make<Button>(item.text, style, rect, parent, item.id); break;
+    case DialogItemClass::Edit: window = Make<Edit>(item.text, style, rect, parent, item.id); break;
+    case DialogItemClass::Static: window = Make<Static>(item.text, style, rect, parent, item.id); break;
+    case DialogItemClass::ComboBox: window = Make<ComboBox>(style, rect, parent, item.id); break;
+    case DialogItemClass::ListView: window = Make<ListView>(style, rect, parent, item.id); break;
+    case DialogItemClass::Slider: window = Make<Slider>(style, rect, parent, item.id); break;
     }
-    case DialogItemClass::Edit: {
-        auto w = std::make_unique<Edit>();
-        created = w->Create(item.text, style, rect, parent, item.id);
-        window = std::move(w);
-        break;
-    }
-    case DialogItemClass::Static: {
-        auto w = std::make_unique<Static>();
-        created = w->Create(item.text, style, rect, parent, item.id);
-        window = std::move(w);
-        break;
-    }
-    case DialogItemClass::ComboBox: {
-        auto w = std::make_unique<ComboBox>();
-        created = w->Create(style, rect, parent, item.id);
-        window = std::move(w);
-        break;
-    }
-    case DialogItemClass::ListView: {
-        auto w = std::make_unique<ListView>();
-        created = w->Create(style, rect, parent, item.id);
-        window = std::move(w);
-        break;
-    }
-    case DialogItemClass::Slider: {
-        auto w = std::make_unique<Slider>();
-        created = w->Create(style, rect, parent, item.id);
-        window = std::move(w);
-        break;
-    }
-    }
-    if (!created) return nullptr;
-    if (item.exStyle) window->ModifyStyleEx(0, item.exStyle);
+    if (window && item.exStyle) window->ModifyStyleEx(0, item.exStyle);
     return window;
 }
 

@@ -405,5 +405,42 @@ TEST_F(DialogTest, DialogFaceAndStaticsUseTheSystemColours) {
     EXPECT_EQ(shot->Pixel(10, 10), argb);   // the static
 }
 
+TEST_F(DialogTest, EveryTemplateClassMakesItsControl) {
+    DialogTemplate t;
+    t.size = {300, 200};
+    t.items = {Item(DialogItemClass::Button, 0, 1, Rect::FromSize(0, 0, 60, 20), "b"),
+               Item(DialogItemClass::Edit, 0, 2, Rect::FromSize(0, 30, 60, 20), "e"),
+               Item(DialogItemClass::Static, SS_ICON | SS_CENTERIMAGE, 3, Rect::FromSize(0, 60, 60, 50)),
+               Item(DialogItemClass::ComboBox, CBS_DROPDOWNLIST, 4, Rect::FromSize(100, 0, 80, 100)),
+               Item(DialogItemClass::ListView, LVS_REPORT, 5, Rect::FromSize(100, 40, 80, 60)),
+               Item(DialogItemClass::Slider, 0, 6, Rect::FromSize(100, 110, 80, 30))};
+    t.items[2].icon = IDI_QUESTION;
+    Dialog dialog(t);
+    ASSERT_TRUE(dialog.CreateModeless(0));
+    EXPECT_EQ(dialog.SendMessage(DM_GETDEFID), 0);  // no default push button
+    EXPECT_EQ(Window::FromHandle(dialog.GetDlgItem(2))->GetWindowText(), "e");
+    EXPECT_EQ(plat::SendMessage(dialog.GetDlgItem(4), CB_GETCOUNT), 0);
+    EXPECT_EQ(plat::SendMessage(dialog.GetDlgItem(5), LVM_GETITEMCOUNT), 0);
+    EXPECT_EQ(plat::SendMessage(dialog.GetDlgItem(6), TBM_GETRANGEMAX), 100);
+    EXPECT_EQ(plat::SendMessage(dialog.GetDlgItem(1), WM_GETDLGCODE), DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON);
+
+    // A centred icon keeps the static's size and sits in its middle.
+    Window* icon = Window::FromHandle(dialog.GetDlgItem(3));
+    EXPECT_EQ(icon->GetRectInParent(), Rect::FromSize(0, 60, 60, 50));
+    auto shot = CaptureWindow(icon->GetSafeHwnd());
+    ASSERT_TRUE(shot);
+    const COLORREF face = GetSysColor(COLOR_3DFACE);
+    const std::uint32_t faceArgb = 0xFF000000u | (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
+    EXPECT_EQ(shot->Pixel(1, 1), faceArgb);
+    int iconPixels = 0;
+    for (int y = 9; y < 41; ++y) {
+        for (int x = 14; x < 46; ++x) iconPixels += shot->Pixel(x, y) != faceArgb;
+    }
+    EXPECT_GT(iconPixels, 100);
+    const Bitmap* previous = reinterpret_cast<const Bitmap*>(icon->SendMessage(STM_SETICON, 0));
+    EXPECT_EQ(previous, LoadIcon(IDI_QUESTION));
+    EXPECT_EQ(icon->SendMessage(STM_GETICON), 0);
+}
+
 }  // namespace
 }  // namespace plat
