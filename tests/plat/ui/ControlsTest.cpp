@@ -374,7 +374,8 @@ TEST_F(ControlsTest, ListViewTellsItselfWhenItScrolls) {
         if (m == WM_VSCROLL) codes.push_back(LOWORD(w));
         return next(m, w, l);
     });
-    test::Pump(20);  // the list lays out its scroll bar
+    // The list lays out its rows later, then shows its scroll bar: a few rounds, however slow.
+    for (int round = 0; round < 5; ++round) test::Pump();
 
     test::Wheel(list.GetSafeHwnd(), {50, 50}, -120);
     ASSERT_FALSE(codes.empty());

@@ -459,7 +459,10 @@ TEST_F(WindowTest, DisablingAWindowForAMomentRepaintsNoChild) {
     Edit edit;
     ASSERT_TRUE(edit.Create("text", WS_VISIBLE, Rect::FromSize(10, 10, 80, 24), page.GetSafeHwnd(), 2));
     ASSERT_TRUE(test::WaitUntil([&] { return !page.Only({WM_PAINT}).empty(); }));
-    test::Pump(30);
+    const auto settle = [] {
+        for (int round = 0; round < 5; ++round) test::Pump();
+    };
+    settle();  // the edit paints once more with its parent's colours
     int editPaints = 0;
     edit.Subclass([&](HWND, UINT m, WPARAM w, LPARAM l, const auto& next) {
         if (m == WM_PAINT) ++editPaints;
@@ -468,7 +471,7 @@ TEST_F(WindowTest, DisablingAWindowForAMomentRepaintsNoChild) {
     page.seen.clear();
     top.EnableWindow(false);
     top.EnableWindow(true);
-    test::Pump(30);
+    settle();
     EXPECT_TRUE(page.Only({WM_PAINT, WM_ENABLE}).empty());
     EXPECT_EQ(editPaints, 0);
     EXPECT_EQ(top.Only({WM_ENABLE}).size(), 2u);
