@@ -5,6 +5,7 @@
 #include <limits>
 #include <thread>
 
+#include "engine/MessageTypes.h"
 #include "engine/RunnerLauncher.h"
 #include "ipc/IpcCodes.h"
 #include "plat/sys/Resources.h"
@@ -51,6 +52,19 @@ void CMacroHelper::SetEngineEndedCallback(std::function<void()> callback)
 {
     std::lock_guard lock(endedMutex_);
     engineEnded_ = std::move(callback);
+}
+
+void CMacroHelper::SetEngineNoticeCallbacks(std::function<void(const std::string&, int)> status,
+                                            std::function<void(const std::string&)> tip)
+{
+    client_.SetNoticeCallback([status = std::move(status), tip = std::move(tip)](const EngineNotice& notice) {
+        if (notice.type == MT_NOTICE_MACRO_STATUS) {
+            if (status)
+                status(notice.macroId, notice.status);
+        } else if (tip) {
+            tip(notice.tip);
+        }
+    });
 }
 
 bool CMacroHelper::Attempt()

@@ -52,6 +52,10 @@ public:
     // Told, on a transport thread, when the engine's process has ended while the helper is
     // registered. The main window turns it into its engine-ended message.
     void SetEngineEndedCallback(std::function<void()> callback);
+    // Told, on a transport thread, of the engine's status notices (macro id, status) and its
+    // taskbar tips.
+    void SetEngineNoticeCallbacks(std::function<void(const std::string& macroId, int status)> status,
+                                  std::function<void(const std::string& tip)> tip);
 
     bool Start(int hotkeyMode, std::uint32_t stopAllHotkey);
     bool AddMacro(const std::string& macroFile, bool isEncoded);

@@ -56,7 +56,7 @@ bool CVornClientBLL::Init()
     unit_->SetHandler(MT_BEGIN_CONFIRM,
                       [this, unit](std::shared_ptr<CMsgPack> request) { OnBeginConfirm(*unit, *request); });
     for (const std::uint8_t notice : {MT_NOTICE_MACRO_STATUS, MT_UPDATE_TASKBAR_MACRO_TIPS})
-        unit_->SetHandler(notice, [unit](std::shared_ptr<CMsgPack> request) { AnswerEmpty(*unit, *request); });
+        unit_->SetHandler(notice, [this, unit](std::shared_ptr<CMsgPack> request) { OnNotice(*unit, *request); });
     return true;
 }
 
@@ -234,6 +234,40 @@ void CVornClientBLL::OnBeginConfirm(Common::CMessageUnitClient& unit, const CMsg
     const auto result = Make<_BeginConfirm_A>([&](_BeginConfirm_A& m) { m.set_confirm_result(autoConfirm_); });
     if (answer.SerializeTo(result, key))
         [[maybe_unused]] const int code = unit.AnswerServer(answer);
+}
+
+void CVornClientBLL::SetNoticeCallback(std::function<void(const EngineNotice&)> callback)
+{
+    std::lock_guard lock(mutex_);
+    noticeCallback_ = std::move(callback);
+}
+
+void CVornClientBLL::OnNotice(Common::CMessageUnitClient& unit, const CMsgPack& request)
+{
+    std::function<void(const EngineNotice&)> callback;
+    {
+        std::lock_guard lock(mutex_);
+        callback = noticeCallback_;
+    }
+    const std::string key = SessionKey();
+    CMsgPack copy = request;
+    EngineNotice notice;
+    notice.type = request.header.type;
+    bool parsed = false;
+    if (notice.type == MT_NOTICE_MACRO_STATUS) {
+        _NoticeMacroStatus_R status;
+        parsed = copy.ParseFrom(status, key);
+        notice.macroId = status.macro_id();
+        notice.status = status.macro_status();
+        notice.threadId = status.thread_id();
+    } else {
+        _UpdateTaskbarMacroTips_R tips;
+        parsed = copy.ParseFrom(tips, key);
+        notice.tip = tips.sztips();
+    }
+    if (parsed && callback)
+        callback(notice);
+    AnswerEmpty(unit, request);
 }
 
 void CVornClientBLL::AnswerEmpty(Common::CMessageUnitClient& unit, const CMsgPack& request)

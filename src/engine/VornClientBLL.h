@@ -16,6 +16,16 @@ class CMsgPack;
 
 namespace VornClient {
 
+// What the engine tells the host unasked: a macro's status (type 16: started 1, paused 2,
+// continued 3, ended 4) or a taskbar tip (type 17).
+struct EngineNotice {
+    std::uint8_t type = 0;
+    std::string macroId;
+    int status = 0;
+    std::uint32_t threadId = 0;
+    std::string tip;
+};
+
 // The host's side of the conversation with the runner engine: owns the message unit,
 // registers, turns each operation into a request and answers the engine's own requests.
 // Results are the transport's codes, else the answer's result byte; 0 is success.
@@ -63,10 +73,14 @@ public:
     bool IsRegistered() const { return registered_; }
     // Hears the transport's error codes; 21 when the engine's process has ended.
     void SetErrorCallback(std::function<void(int)> callback);
+    // Hears the engine's notices (16, 17) on a receiving thread, before they are answered, so
+    // that one notice's handling ends before the engine sends the next.
+    void SetNoticeCallback(std::function<void(const EngineNotice&)> callback);
 
 private:
     void OnBeginConfirm(Common::CMessageUnitClient& unit, const Common::CMsgPack& request);
-    // Types 16 and 17: an empty answer; the notices' contents are not used.
+    // Types 16 and 17: handed to the notice callback, then answered with an empty answer.
+    void OnNotice(Common::CMessageUnitClient& unit, const Common::CMsgPack& request);
     static void AnswerEmpty(Common::CMessageUnitClient& unit, const Common::CMsgPack& request);
     void OnError(int code);
     std::string SessionKey() const;
@@ -74,9 +88,10 @@ private:
     const std::uint32_t hostId_;
     std::atomic<bool> registered_ {false};
     std::atomic<bool> autoConfirm_ {false};
-    mutable std::mutex mutex_;  // guards sessionKey_ and errorCallback_
+    mutable std::mutex mutex_;  // guards sessionKey_, errorCallback_ and noticeCallback_
     std::string sessionKey_;
     std::function<void(int)> errorCallback_;
+    std::function<void(const EngineNotice&)> noticeCallback_;
     std::shared_ptr<Common::CMessageUnitClient> unit_;
 };
 

@@ -153,8 +153,12 @@ TEST_F(MacroHelperTest, EngineIsNotConfirmedBeforeTheStartHasFinished)
     EXPECT_TRUE(confirm.confirm_result());
 }
 
-TEST_F(MacroHelperTest, NoticesAreAnsweredEmpty)
+TEST_F(MacroHelperTest, NoticesReachTheirCallbacksAndAreAnsweredEmpty)
 {
+    std::vector<std::pair<std::string, int>> statuses;
+    std::vector<std::string> tipsSeen;
+    helper_.SetEngineNoticeCallbacks([&](const std::string& id, int status) { statuses.emplace_back(id, status); },
+                                     [&](const std::string& tip) { tipsSeen.push_back(tip); });
     ASSERT_TRUE(helper_.Start(4, kStopAll));
     _NoticeMacroStatus_R notice;
     notice.set_macro_id("m");
@@ -169,6 +173,9 @@ TEST_F(MacroHelperTest, NoticesAreAnsweredEmpty)
         EXPECT_EQ(answer.header.result, 0);
         EXPECT_EQ(answer.header.total_length, 0u);
     }
+    // The callbacks run before the answer goes out.
+    EXPECT_EQ(statuses, (std::vector<std::pair<std::string, int>>{{"m", 1}}));
+    EXPECT_EQ(tipsSeen, std::vector<std::string>{"running"});
 }
 
 TEST_F(MacroHelperTest, EachOperationSendsItsRequest)

@@ -18,6 +18,8 @@ namespace {
 
 const std::string kBin = std::string(TALVEN_BINARY_DIR) + "/bin/";
 const std::string kPackage = std::string(TALVEN_TEST_DATA) + "/package/";
+// The host the packed programs carry: it reports what it unpacked and opens no window.
+const std::string kUnpackHost = std::string(TALVEN_BINARY_DIR) + "/tests/bin/UnpackHost";
 
 struct Outcome {
     int status;
@@ -40,7 +42,7 @@ std::string PackCommand(const std::string& output, const std::string& runner, co
            " --macro " + test::Quoted(kPackage + "macro1.txt") + " --macro " +
            test::Quoted(kPackage + "macro2.txt") + " --plugins " + test::Quoted(kPackage + "plugins") +
            " --window-files " + test::Quoted(kPackage + "window") + " --runner " + test::Quoted(runner) +
-           " -o " + test::Quoted(output) + extra;
+           " --host " + test::Quoted(kUnpackHost) + " -o " + test::Quoted(output) + extra;
 }
 
 // The test data's runner folder with a program as its Morvane.exe.
@@ -320,7 +322,8 @@ TEST(PackTest, WarnsOfNoMacrosAndOfSectionsAfterTheComment)
     const Outcome pack = RunCapturing(test::Quoted(kBin + "talven-pack") + " --config " + test::Quoted(configuration) +
                                           " --plugins " + test::Quoted(kPackage + "plugins") + " --window-files " +
                                           test::Quoted(kPackage + "window") + " --runner " +
-                                          test::Quoted(MakeRunnerFolder(scratch)) + " -o " + test::Quoted(packed),
+                                          test::Quoted(MakeRunnerFolder(scratch)) + " --host " +
+                                          test::Quoted(kUnpackHost) + " -o " + test::Quoted(packed),
                                       scratch);
     ASSERT_EQ(pack.status, 0) << pack.output;
     EXPECT_NE(pack.output.find("warning: the package carries no macro"), std::string::npos) << pack.output;

@@ -134,4 +134,11 @@ Result<std::string> MakeTempFile(const std::string& folder, const std::string& p
     return Result<std::string>::Failure("no free temporary name in " + folder);
 }
 
+std::string PerProcessTempFile(std::string_view name)
+{
+    char id[16];
+    std::snprintf(id, sizeof id, "%x", static_cast<unsigned>(::getpid()));
+    return TempFolder() + id + std::string(name);
+}
+
 }  // namespace plat

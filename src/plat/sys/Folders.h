@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "plat/sys/Result.h"
 
@@ -9,6 +10,10 @@ namespace plat {
 // The user's temporary folder, ending with "/": $TMPDIR when it is a private folder of the
 // user's, else /tmp/talven-<uid>/ (made 0700). Looked up once, then cached.
 const std::string& TempFolder();
+
+// A file of this process in the temporary folder: the folder, the process id in lowercase
+// hexadecimal, then `name` ("1a2bbackground.bmp"), so that instances never share it.
+std::string PerProcessTempFile(std::string_view name);
 
 // The user's application-data folder, ending with "/": $XDG_DATA_HOME or ~/.local/share/,
 // created when missing. Looked up once, then cached.

@@ -26,4 +26,16 @@ constexpr std::string_view Trim(std::string_view text, std::string_view blanks)
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
+// The longest start of the UTF-8 `text` of at most `maxBytes` bytes that does not end in
+// the middle of a character.
+constexpr std::string_view Utf8Prefix(std::string_view text, std::size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return text;
+    std::size_t n = maxBytes;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
+    return text.substr(0, n);
+}
+
 }  // namespace plat

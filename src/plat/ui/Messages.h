@@ -151,6 +151,7 @@ constexpr std::uint32_t BS_TYPEMASK = 0xF;
 constexpr std::uint32_t BS_LEFT = 0x100;
 constexpr std::uint32_t BS_RIGHT = 0x200;
 constexpr std::uint32_t BS_CENTER = 0x300;
+constexpr std::uint32_t BS_MULTILINE = 0x2000;
 constexpr std::uint32_t BS_VCENTER = 0xC00;
 constexpr std::uint32_t BS_NOTIFY = 0x4000;
 constexpr UINT BM_GETCHECK = 0x00F0;

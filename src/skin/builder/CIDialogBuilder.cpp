@@ -127,6 +127,11 @@ plat::LRESULT CIDialogBuilder::ProcessWindowMessage(plat::HWND window, plat::UIN
         return HandleInitDialog(wParam, lParam, handled);
     case plat::WM_SETTEXT:
         return HandleSetText(wParam, lParam, handled);
+    case plat::WM_SIZE:
+        // A rounded window keeps its corners at its new size.
+        if (regionApplied_)
+            ApplyRoundRegion();
+        return 0;
     case plat::WM_NCHITTEST:
         return HandleNcHitTest(wParam, lParam, handled);
     case plat::WM_ERASEBKGND:
@@ -166,12 +171,20 @@ void CIDialogBuilder::ApplyWindowShape()
             shadow_.reset();
     }
     if (roundCorner_.cx != 0 && roundCorner_.cy != 0 && !regionApplied_) {
-        const plat::Rect whole = window->GetWindowRect();
-        const plat::Region region =
-            plat::Region::RoundRect({0, 0, whole.Width(), whole.Height()}, roundCorner_.cx, roundCorner_.cy);
-        window->SetWindowRgn(&region, true);
         regionApplied_ = true;
+        ApplyRoundRegion();
     }
+}
+
+void CIDialogBuilder::ApplyRoundRegion()
+{
+    plat::Window* window = DialogWindow();
+    if (!window)
+        return;
+    const plat::Rect whole = window->GetWindowRect();
+    const plat::Region region =
+        plat::Region::RoundRect({0, 0, whole.Width(), whole.Height()}, roundCorner_.cx, roundCorner_.cy);
+    window->SetWindowRgn(&region, true);
 }
 
 plat::LRESULT CIDialogBuilder::HandleInitDialog(plat::WPARAM, plat::LPARAM, bool& handled)

@@ -123,6 +123,7 @@ protected:
     plat::Window* DialogWindow() const;
     // The decorations that need the window and a loaded skin: the rounded region, the shadow.
     void ApplyWindowShape();
+    void ApplyRoundRegion();
 
     int borderSize_ = 0;
     plat::Size roundCorner_;

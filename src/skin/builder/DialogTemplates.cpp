@@ -2,11 +2,22 @@
 
 #include "plat/ui/Dialog.h"
 
+namespace {
+
+void Register(int id, std::uint32_t style, plat::Size size)
+{
+    plat::DialogTemplate bare;
+    bare.style = style;
+    bare.size = size;
+    plat::RegisterDialogTemplate(id, bare);
+}
+
+}  // namespace
+
 void RegisterSkinDialogTemplates()
 {
     using namespace plat;
-    RegisterDialogTemplate(kTemplateMainWindow,
-                           {WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME, 0, {640, 480}, ""});
-    RegisterDialogTemplate(kTemplateChildPage, {WS_CHILD, 0, {640, 480}, ""});
-    RegisterDialogTemplate(kTemplatePopup, {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, {400, 300}, ""});
+    Register(kTemplateMainWindow, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME, {640, 480});
+    Register(kTemplateChildPage, WS_CHILD, {640, 480});
+    Register(kTemplatePopup, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, {400, 300});
 }

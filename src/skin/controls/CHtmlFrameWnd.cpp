@@ -5,7 +5,6 @@
 
 #include "plat/sys/File.h"
 #include "plat/sys/Folders.h"
-#include "plat/sys/Process.h"
 #include "plat/ui/DC.h"
 #include "plat/ui/Shell.h"
 #include "skin/controls/ParentBackground.h"
@@ -66,12 +65,7 @@ bool CHtmlFrameWnd::Refresh()
     return true;
 }
 
-std::string CHtmlFrameWnd::PageFilePath()
-{
-    char id[16];
-    std::snprintf(id, sizeof id, "%x", static_cast<unsigned>(plat::Process::CurrentId()));
-    return plat::TempFolder() + id + kPageFileName;
-}
+std::string CHtmlFrameWnd::PageFilePath() { return plat::PerProcessTempFile(kPageFileName); }
 
 bool CHtmlFrameWnd::SetHtml(std::string_view html)
 {

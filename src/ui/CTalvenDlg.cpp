@@ -1,0 +1,470 @@
+#include "ui/CTalvenDlg.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "app/MacroList.h"
+#include "engine/EngineStart.h"
+#include "engine/MacroHelper.h"
+#include "plat/sys/FileAttributes.h"
+#include "plat/sys/Folders.h"
+#include "plat/sys/Profile.h"
+#include "plat/sys/ProgramValues.h"
+#include "plat/sys/Text.h"
+#include "plat/sys/Resources.h"
+#include "plat/ui/DC.h"
+#include "plat/ui/Icon.h"
+#include "skin/builder/DialogTemplates.h"
+#include "skin/controls/CControlUI.h"
+#include "skin/controls/CHtmlFrameWnd.h"
+#include "skin/controls/CUIHtmlFrame.h"
+#include "skin/controls/CVirtualTabCtrl.h"
+#include "skin/resources/CImageManager.h"
+#include "ui/CErrorMessageDlg.h"
+#include "ui/CEulaDlg.h"
+#include "ui/CInstructionsDlg.h"
+#include "ui/CScriptContainerDlg.h"
+#include "ui/CTalvenDlgChildCallback.h"
+#include "ui/MainWindowLayout.h"
+#include "ui/PostedText.h"
+
+namespace {
+
+constexpr unsigned kEngineEndedString = 114;
+// The number written with the engine-ended notice: the transport's code for a peer whose
+// process has ended.
+constexpr int kEngineEndedCode = 21;
+constexpr std::size_t kTrayTitleBytes = 64;
+constexpr std::size_t kTitleBufferSize = 16384;
+constexpr const char* kBackgroundPicture = "BackGround.png";
+constexpr const char* kLogoPicture = "Talven_logo.png";
+
+VornClient::CMacroHelper& Helper() { return VornClient::CMacroHelper::GetInstance(); }
+
+// The tip field of the tray record holds 127 bytes and its terminator.
+void SetTip(plat::NOTIFYICONDATA& record, std::string_view text, std::size_t limit)
+{
+    const std::string_view cut = plat::Utf8Prefix(text, std::min(limit, sizeof record.szTip - 1));
+    std::fill(std::begin(record.szTip), std::end(record.szTip), '\0');
+    std::copy(cut.begin(), cut.end(), record.szTip);
+}
+
+}  // namespace
+
+namespace {
+
+// The running program's package; an error reading it is shown in the error dialog.
+std::unique_ptr<CMacroList> UnpackOwnPackage()
+{
+    UnpackEnvironment environment = UnpackEnvironment::ForRunningProgram();
+    environment.showError = [](unsigned stringId) { CErrorMessageDlg::ShowError(0, stringId); };
+    return std::make_unique<CMacroList>(std::move(environment));
+}
+
+}  // namespace
+
+CTalvenDlg::CTalvenDlg() : CTalvenDlg(UnpackOwnPackage()) {}
+
+CTalvenDlg::CTalvenDlg(std::unique_ptr<CMacroList> package)
+    : CSkinnedDialog(kTemplateMainWindow, 0, kSkinId), icon_(plat::LoadIcon(kProgramIcon)),
+      package_(std::move(package))
+{
+}
+
+CTalvenDlg::~CTalvenDlg() = default;
+
+std::uint32_t CTalvenDlg::GetStopAllHotkey() const
+{
+    return VornClient::MacroRecord::Combine(stopAllKey_, stopAllModifiers_);
+}
+
+bool CTalvenDlg::OnInitDialog()
+{
+    plat::Dialog::OnInitDialog();
+    SendMessage(plat::WM_SETICON, plat::ICON_BIG, reinterpret_cast<plat::LPARAM>(icon_));
+    SendMessage(plat::WM_SETICON, plat::ICON_SMALL, reinterpret_cast<plat::LPARAM>(icon_));
+    ModifyStyle(plat::WS_SYSMENU, plat::WS_MINIMIZEBOX);
+    return true;
+}
+
+int CTalvenDlg::OnCreateChildDialogs()
+{
+    CTalvenDlgChildCallback callback;
+    return CreateChildDialogs(callback);
+}
+
+plat::LRESULT CTalvenDlg::HandleSetText(plat::WPARAM, plat::LPARAM lParam, bool&)
+{
+    // The skin draws the title as its caption text; the window text changes too.
+    if (lParam)
+        SetCaptionText(reinterpret_cast<const char*>(lParam));
+    return 0;
+}
+
+int CTalvenDlg::OnSkinReady()
+{
+    InitialiseMainWindow();
+    if (!GetSafeHwnd())
+        return 1;  // the engine could not be started: the window is gone
+    SetNotifyCallback([this](plat::UINT message, int code, int controlId, std::shared_ptr<CControlUI>,
+                             plat::LPARAM) { return message == plat::WM_COMMAND ? OnCommand(code, controlId) : 0; },
+                      0);
+    if (const auto web = std::dynamic_pointer_cast<CUIHtmlFrame>(FindControl(kWebControl));
+        web && web->GetControlHwnd()) {
+        // The page's reference is only released; the control stays out of sight.
+        web->SetReadyCallback([](std::shared_ptr<CIDialogBuilder>, CWebBrowser2Ex&, const std::string&) { return 0; });
+        web->SetVisible(false);
+    }
+    if (package_->Values().hideSettingPage == 1) {
+        if (plat::Window* settings = plat::Window::FromHandle(FindControlWindow(kSettingsButton)))
+            settings->ShowWindow(plat::SW_HIDE);
+    }
+    SetForegroundWindow();
+    return 1;
+}
+
+void CTalvenDlg::InitialiseMainWindow()
+{
+    configurationPath_ = package_->ConfigurationPath();
+    const plat::Profile configuration(configurationPath_);
+    std::string title =
+        configuration.GetString("General", "MainWndTitle", plat::Program().baseName, kTitleBufferSize);
+    if (title.empty())
+        title = plat::Program().baseName;
+    SetWindowText(title);
+    AddTrayIcon(plat::Utf8Prefix(title, kTrayTitleBytes));
+
+    if (!StartTheEngine())
+        return;
+    const VornClient::SetupWindowRect area = Helper().GetSetupWindowSize();
+    pageArea_ = {0, 0, area.right, area.bottom};
+    LoadBackgroundPicture();
+    MakePages();
+    LayOut();
+    CenterWindow();
+}
+
+bool CTalvenDlg::StartTheEngine()
+{
+    VornClient::EngineStartUi ui;
+    ui.reportStartFailure = [this](const std::string& text) {
+        plat::MessageBox(GetSafeHwnd(), text, GetWindowText(), plat::MB_OK | plat::MB_ICONERROR);
+        ending_ = Ending::kEngineNotStarted;
+        SendMessage(plat::WM_CLOSE);
+    };
+    WatchTheEngine();
+    std::uint32_t stopAll = 0;
+    if (!VornClient::StartEngine(*package_, stopAll, ui))
+        return false;
+    stopAllKey_ = static_cast<std::uint16_t>(stopAll & 0xFFFF);
+    stopAllModifiers_ = static_cast<std::uint16_t>(stopAll >> 16);
+    return GetSafeHwnd() != 0;
+}
+
+// The engine's end and its notices arrive on the transport's threads: they reach the
+// window as posted messages, carrying tokens, never pointers.
+void CTalvenDlg::WatchTheEngine()
+{
+    const plat::HWND window = GetSafeHwnd();
+    Helper().SetEngineEndedCallback([window] {
+        plat::PostMessage(window, kEngineEnded, posted_text::Keep("engine ended"), 0);
+    });
+    // The callbacks may outlive this object: they hold the window's handle (a message to a
+    // window that is gone is dropped) and their own share of the activity record.
+    const auto activity = activity_;
+    Helper().SetEngineNoticeCallbacks(
+        [activity, window](const std::string& macroId, int status) {
+            const bool running = activity->OnStatus(macroId, status);
+            plat::PostMessage(window, kTrayTip, 0, running ? 1 : 0);
+        },
+        [activity, window](const std::string& tip) {
+            plat::PostMessage(window, kTrayTip, posted_text::Keep(tip), activity->AnyRunning() ? 1 : 0);
+        });
+}
+
+void CTalvenDlg::LoadBackgroundPicture()
+{
+    const std::string perProcess = plat::PerProcessTempFile("background.bmp");
+    plat::DeleteFile(perProcess);
+    std::error_code ignored;
+    std::filesystem::rename(plat::TempFolder() + "background.bmp", perProcess, ignored);
+    if (!plat::FileExists(perProcess))
+        return;
+    int width = 0;
+    int height = 0;
+    CImageManager& images = CImageManager::Instance();
+    if (!images.LoadImageFromFile(perProcess, kBackgroundPicture, 4, width, height) &&
+        !images.LoadImageFromFile(perProcess, kBackgroundPicture, 3, width, height))
+        return;
+    PictureRecord record;
+    record.kind = PictureRecord::kBelowCaption;
+    record.name = kBackgroundPicture;
+    record.rect = {0, 0, width, height};
+    Pictures().push_back(record);
+    for (PictureRecord& picture : Pictures()) {
+        if (plat::EqualsIgnoringAsciiCase(picture.name, kLogoPicture)) {
+            picture.kind = PictureRecord::kBelowCaption;
+            break;
+        }
+    }
+}
+
+std::shared_ptr<CVirtualTabCtrl> CTalvenDlg::TabStrip() const
+{
+    return std::dynamic_pointer_cast<CVirtualTabCtrl>(FindControl(kTabStrip));
+}
+
+void CTalvenDlg::MakePages()
+{
+    const auto strip = TabStrip();
+    if (!strip || !strip->GetSafeHwnd())
+        return;
+    strip->ShowWindow(plat::SW_HIDE);
+
+    if (const auto instructions = std::dynamic_pointer_cast<CInstructionsDlg>(FindChildDialog(CInstructionsDlg::kSkinId))) {
+        strip->AddTab(instructions->GetTitle(), instructions->GetSafeHwnd(), "");
+        std::string text;
+        if (CMacroList::ReadCommentText(configurationPath_, text))
+            instructions->SetText(text);
+    }
+
+    const plat::Profile configuration(configurationPath_);
+    const int showFirstMacro = configuration.GetInt("General", "ShowFirstMacro", 0);
+    bool visited = false;
+    for (const VornClient::MacroRecord& record : Helper().Macros()) {
+        if (package_->Values().hideScriptPage != 0 || (showFirstMacro != 0 && visited))
+            break;
+        visited = true;
+        auto page = std::make_shared<CScriptContainerDlg>(GetSafeHwnd(), Helper());
+        page->SetMacroId(record.macro_id);
+        if (!page->CreateModeless(GetSafeHwnd()))
+            continue;
+        AddChildDialog(page);
+        scriptPages_.push_back(page);
+        strip->AddTab(record.macro_name, page->GetSafeHwnd(), "");
+    }
+}
+
+void CTalvenDlg::LayOut()
+{
+    const auto strip = TabStrip();
+    const bool showStrip = strip && strip->GetSafeHwnd() && strip->GetTabCount() > 1;
+    const plat::Rect stripPlace = strip ? strip->GetPlacedRect() : plat::Rect{};
+    // Pages are as high as the settings windows plus their bottom band of buttons.
+    int band = 0;
+    for (const auto& page : GetChildDialogs())
+        band = std::max(band, page->GetBottomHeight());
+    const int pageWidth = pageArea_.Width();
+    const int pageHeight = pageArea_.Height() + band;
+    const MainWindowLayout layout = ComputeMainWindowLayout(pageWidth, pageHeight, GetClientRect().Width(),
+                                                            showStrip ? stripPlace.Height() : 0);
+
+    SetWindowPos(0, 0, 0, layout.window.cx, layout.window.cy, plat::SWP_NOMOVE | plat::SWP_NOZORDER);
+    if (const auto buttons = FindControl(kCaptionButtons))
+        buttons->MoveBy(layout.captionButtonsShift, 0);
+    if (strip && strip->GetSafeHwnd()) {
+        strip->MoveWindow(plat::Rect::FromSize(stripPlace.left, stripPlace.top, pageWidth, layout.tabHeight), true);
+        strip->ShowWindow(showStrip ? plat::SW_SHOW : plat::SW_HIDE);
+    }
+    for (const auto& page : GetChildDialogs()) {
+        page->SetSize(pageWidth, pageHeight);
+        auto* window = dynamic_cast<plat::Window*>(page.get());
+        if (!window)
+            continue;
+        window->ShowWindow(plat::SW_HIDE);
+        const plat::Point offset = page->GetChildOffset();
+        window->MoveWindow(plat::Rect::FromSize(offset.x, offset.y + layout.tabHeight, pageWidth, pageHeight), false);
+    }
+    if (strip)
+        strip->SelectTab(0);
+}
+
+void CTalvenDlg::AddTrayIcon(std::string_view tip)
+{
+    tray_ = {};
+    tray_.cbSize = sizeof tray_;
+    tray_.hWnd = GetSafeHwnd();
+    tray_.uID = 1;
+    tray_.uFlags = plat::NIF_MESSAGE | plat::NIF_ICON | plat::NIF_TIP;
+    tray_.uCallbackMessage = kTrayCallback;
+    tray_.hIcon = plat::LoadIcon(kProgramIcon);
+    SetTip(tray_, tip, kTrayTitleBytes);
+    plat::TrayIcon::Notify(plat::NIM_ADD, tray_);
+}
+
+plat::LRESULT CTalvenDlg::OnCommand(int code, int controlId)
+{
+    if (code != 0)
+        return 0;
+    switch (controlId) {
+    case kStatementButton: {
+        auto statement = std::make_shared<CEulaDlg>(GetSafeHwnd());
+        statement->DoModal();
+        break;
+    }
+    case kMinimiseButton:
+        ShowWindow(plat::SW_SHOWMINIMIZED);
+        ShowWindow(plat::SW_HIDE);
+        break;
+    case kCloseButton:
+        PostMessage(plat::WM_CLOSE);
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
+plat::LRESULT CTalvenDlg::WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam)
+{
+    switch (message) {
+    case plat::WM_PAINT:
+        if (IsIconic()) {
+            PaintMinimised();
+            return 0;
+        }
+        break;
+    case plat::WM_QUERYDRAGICON:
+        return reinterpret_cast<plat::LRESULT>(icon_);
+    case plat::WM_CLOSE:
+        if (ending_ == Ending::kOpen)
+            ending_ = Ending::kClosed;
+        ShowWindow(plat::SW_HIDE);
+        DestroyWindow();
+        return 0;
+    case plat::WM_DESTROY:
+        OnDestroy();
+        break;
+    case plat::WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == plat::SC_MINIMIZE) {
+            ShowWindow(plat::SW_SHOWMINIMIZED);
+            return 0;
+        }
+        if ((wParam & 0xFFF0) == plat::SC_RESTORE) {
+            ShowWindow(plat::SW_RESTORE);
+            return 0;
+        }
+        break;
+    case plat::WM_HELP:
+        return 0;
+    case plat::WM_COMMAND:
+        // Enter and Esc must not end the program: only the close button and the tray do.
+        if (lParam == 0 && (plat::LOWORD(wParam) == plat::IDOK || plat::LOWORD(wParam) == plat::IDCANCEL))
+            return 0;
+        break;
+    case kTrayCallback:
+        if (static_cast<plat::UINT>(lParam) == plat::WM_LBUTTONDOWN) {
+            ShowWindow(plat::SW_SHOWNORMAL);
+            SetForegroundWindow();
+        }
+        return 0;
+    case kEngineEnded:
+        OnEngineEnded(wParam);
+        return 0;
+    case kStopAllHotkeyChanged:
+        OnStopAllHotkeyChanged(static_cast<std::uint32_t>(wParam));
+        return 0;
+    case kReserved:
+        return 0;
+    case kShowFirstScriptPage:
+        if (const auto strip = TabStrip())
+            strip->SelectTab(1);
+        return 0;
+    case kTrayBalloon:
+        OnTrayBalloon(reinterpret_cast<const char*>(wParam), lParam != 0);
+        return 0;
+    case kTrayTip:
+        OnTrayTip(wParam, lParam != 0);
+        return 0;
+    default:
+        break;
+    }
+    return CSkinnedDialog::WindowProc(message, wParam, lParam);
+}
+
+void CTalvenDlg::OnEngineEnded(plat::WPARAM text)
+{
+    Helper().NotifyHostExit();
+    if (text) {
+        posted_text::Take(text);
+        const std::string log = plat::Program().folder + "talvenlog.txt";
+        plat::SetFileAttributes(log, plat::kAttributeNormal);
+        plat::DeleteFile(log);
+        if (std::ofstream out(log); out) {
+            char entry[1024];
+            std::snprintf(entry, sizeof entry, plat::res::LoadString(kEngineEndedString).c_str(), kEngineEndedCode);
+            out << entry << '\n';
+        }
+    }
+    if (ending_ == Ending::kOpen)
+        ending_ = Ending::kEngineEnded;
+    PostMessage(plat::WM_CLOSE);
+}
+
+void CTalvenDlg::OnStopAllHotkeyChanged(std::uint32_t hotkey)
+{
+    stopAllKey_ = static_cast<std::uint16_t>(hotkey & 0xFFFF);
+    stopAllModifiers_ = static_cast<std::uint16_t>(hotkey >> 16);
+    const plat::Profile settings(plat::Program().settingsFile);
+    settings.WriteInt("Hotkey", "EndHotkey", stopAllKey_);
+    settings.WriteInt("Hotkey", "EndHotkeyMod", stopAllModifiers_);
+    [[maybe_unused]] const bool enabled = Helper().EnableHotkey(Helper().HotkeyMode(), GetStopAllHotkey());
+    for (const auto& page : scriptPages_)
+        page->PostMessage(CScriptContainerDlg::kReloadHotkeys);
+}
+
+void CTalvenDlg::OnTrayBalloon(const char* text, bool balloon)
+{
+    const std::string shown = text ? text : "";
+    if (!balloon) {
+        AddTrayIcon(plat::Utf8Prefix(shown, kTrayTitleBytes));
+        return;
+    }
+    const plat::NOTIFYICONDATA kept = tray_;
+    if (!plat::TrayIcon::Notify(plat::NIM_DELETE, tray_))
+        return;
+    tray_.cbSize = 488;
+    tray_.hWnd = GetSafeHwnd();
+    tray_.uID = kProgramIcon;
+    tray_.uCallbackMessage = kTrayCallback;
+    tray_.dwInfoFlags = plat::NIIF_INFO;
+    tray_.uFlags = plat::NIF_MESSAGE | plat::NIF_ICON | plat::NIF_TIP | plat::NIF_INFO;
+    const std::string_view info = plat::Utf8Prefix(shown, sizeof tray_.szInfo - 1);
+    std::fill(std::begin(tray_.szInfo), std::end(tray_.szInfo), '\0');
+    std::copy(info.begin(), info.end(), tray_.szInfo);
+    plat::TrayIcon::Notify(plat::NIM_ADD, tray_);
+    // The icon keeps its new id, so that later changes and the removal find it.
+    tray_.cbSize = kept.cbSize;
+    tray_.uFlags = kept.uFlags;
+    std::copy(std::begin(kept.szInfo), std::end(kept.szInfo), tray_.szInfo);
+}
+
+void CTalvenDlg::OnTrayTip(plat::WPARAM text, bool running)
+{
+    const std::string tip = posted_text::Take(text);
+    tray_.uFlags |= plat::NIF_TIP;
+    tray_.hIcon = plat::LoadIcon(running ? kRunningIcon : kIdleIcon);
+    SetTip(tray_, text && running ? tip : GetWindowText(), sizeof tray_.szTip - 1);
+    plat::TrayIcon::Notify(plat::NIM_MODIFY, tray_);
+}
+
+void CTalvenDlg::OnDestroy()
+{
+    plat::TrayIcon::Notify(plat::NIM_DELETE, tray_);
+    plat::DeleteFile(CHtmlFrameWnd::PageFilePath());
+    plat::DeleteFile(plat::PerProcessTempFile("background.bmp"));
+}
+
+void CTalvenDlg::PaintMinimised()
+{
+    plat::PaintDC dc(GetSafeHwnd());
+    SendMessage(plat::WM_ICONERASEBKGND, (*dc).ToWParam(), 0);
+    if (!icon_)
+        return;
+    const plat::Rect client = GetClientRect();
+    const int x = (client.Width() - icon_->Width() + 1) / 2;
+    const int y = (client.Height() - icon_->Height() + 1) / 2;
+    dc->DrawBitmap(plat::Rect::FromSize(x, y, icon_->Width(), icon_->Height()), *icon_,
+                   {0, 0, icon_->Width(), icon_->Height()}, {plat::AC_SRC_OVER, 0, 255, plat::AC_SRC_ALPHA});
+}
