@@ -32,6 +32,7 @@
 namespace {
 
 constexpr unsigned kEngineEndedString = 114;
+constexpr unsigned kPackageDamagedString = 116;
 // The number written with the engine-ended notice: the transport's code for a peer whose
 // process has ended.
 constexpr int kEngineEndedCode = 21;
@@ -120,6 +121,8 @@ int CTalvenDlg::OnSkinReady()
         if (plat::Window* settings = plat::Window::FromHandle(FindControlWindow(kSettingsButton)))
             settings->ShowWindow(plat::SW_HIDE);
     }
+    if (!package_->LostParts().empty())
+        PostMessage(kShowLostParts);
     SetForegroundWindow();
     return 1;
 }
@@ -377,6 +380,9 @@ plat::LRESULT CTalvenDlg::WindowProc(plat::UINT message, plat::WPARAM wParam, pl
     case kTrayTip:
         OnTrayTip(wParam, lParam != 0);
         return 0;
+    case kShowLostParts:
+        ShowLostParts();
+        return 0;
     default:
         break;
     }
@@ -447,6 +453,21 @@ void CTalvenDlg::OnTrayTip(plat::WPARAM text, bool running)
     tray_.hIcon = plat::LoadIcon(running ? kRunningIcon : kIdleIcon);
     SetTip(tray_, text && running ? tip : GetWindowText(), sizeof tray_.szTip - 1);
     plat::TrayIcon::Notify(plat::NIM_MODIFY, tray_);
+}
+
+void CTalvenDlg::ShowLostParts()
+{
+    // A long list is cut: the log has every record.
+    constexpr std::size_t kShownParts = 8;
+    const auto& lost = package_->LostParts();
+    std::string list;
+    for (std::size_t i = 0; i < lost.size() && i < kShownParts; ++i)
+        list += lost[i].Describe() + "\n";
+    if (lost.size() > kShownParts)
+        list += "… (" + std::to_string(lost.size() - kShownParts) + ")\n";
+    char text[4096];
+    std::snprintf(text, sizeof text, plat::res::LoadString(kPackageDamagedString).c_str(), list.c_str());
+    plat::MessageBox(GetSafeHwnd(), text, GetWindowText(), plat::MB_OK | plat::MB_ICONWARNING);
 }
 
 void CTalvenDlg::OnDestroy()

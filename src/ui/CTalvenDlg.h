@@ -33,6 +33,8 @@ public:
     static constexpr plat::UINT kShowFirstScriptPage = plat::WM_USER + 113;
     static constexpr plat::UINT kTrayBalloon = plat::WM_USER + 114;
     static constexpr plat::UINT kTrayTip = plat::WM_USER + 115;
+    // Tells the user, once the window shows, what of a damaged package could not be read.
+    static constexpr plat::UINT kShowLostParts = plat::WM_USER + 120;
 
     // Skin controls.
     static constexpr int kCaptionButtons = 3000;
@@ -85,6 +87,7 @@ private:
     void OnTrayBalloon(const char* text, bool balloon);
     void OnTrayTip(plat::WPARAM text, bool running);
     void OnDestroy();
+    void ShowLostParts();
     void PaintMinimised();
 
     const plat::Bitmap* icon_ = nullptr;
