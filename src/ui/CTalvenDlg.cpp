@@ -204,7 +204,9 @@ void CTalvenDlg::LoadBackgroundPicture()
     record.kind = PictureRecord::kBelowCaption;
     record.name = kBackgroundPicture;
     record.rect = {0, 0, width, height};
-    Pictures().push_back(record);
+    // Pictures are drawn in list order: the background goes first, so that the logo, made a
+    // below-caption picture next, is drawn over it rather than hidden under it.
+    Pictures().insert(Pictures().begin(), record);
     for (PictureRecord& picture : Pictures()) {
         if (plat::EqualsIgnoringAsciiCase(picture.name, kLogoPicture)) {
             picture.kind = PictureRecord::kBelowCaption;

@@ -2,11 +2,17 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QSocketNotifier>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string_view>
+#include <unistd.h>
 
 #include "plat/ui/MessageLoop.h"
+#include "plat/ui/Window.h"
 #include "plat/ui/WindowImpl.h"
 
 // fontconfig keeps caches, and D-Bus (which Qt's X11 platform talks to) its connection
@@ -34,6 +40,38 @@ void SetUpFonts() {
     QFont::insertSubstitutions(QStringLiteral("SimSun"), cjk);
     QFont::insertSubstitutions(QString::fromUtf8("微软雅黑"), cjk);
     QFont::insertSubstitutions(QStringLiteral("DejaVu Sans"), {QStringLiteral("WenQuanYi Micro Hei")});
+}
+
+// A desktop program asked to end (log-out, Ctrl+C, kill) closes as if its windows were
+// closed: the signal only writes a byte into a pipe, and the message loop, reading it,
+// posts the quit that ends every running loop.
+int quitPipe[2] = {-1, -1};
+
+void OnQuitSignal(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(quitPipe[1], &byte, 1);
+    errno = saved;
+}
+
+void QuitOnSignals()
+{
+    if (quitPipe[0] >= 0 || ::pipe2(quitPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(quitPipe[0], QSocketNotifier::Read, application);
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char bytes[16];
+        while (::read(quitPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        PostQuitMessage(0);
+    });
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
 }
 
 }  // namespace
@@ -84,6 +122,7 @@ App* App::Current() { return current; }
 
 int App::Run(int argc, char** argv) {
     InitWindowSystem(argc, argv);
+    QuitOnSignals();
     if (InitInstance()) {
         MessageLoop loop;
         loop.Run();
