@@ -90,6 +90,17 @@ Display::~Display()
 
 Display::Display(Display&& other) noexcept : display_(other.display_) { other.display_ = nullptr; }
 
+Display& Display::operator=(Display&& other) noexcept
+{
+    if (this != &other) {
+        if (display_)
+            XCloseDisplay(display_);
+        display_ = other.display_;
+        other.display_ = nullptr;
+    }
+    return *this;
+}
+
 bool Display::HasXTest() const
 {
     int event = 0, error = 0, major = 0, minor = 0;
@@ -104,6 +115,7 @@ std::optional<WindowInfo> Display::Describe(WindowId window) const
     WindowInfo info;
     info.id = window;
     info.viewable = attributes.map_state == IsViewable;
+    info.overrideRedirect = attributes.override_redirect;
     ::Window child = 0;
     XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &info.box.x, &info.box.y, &child);
     info.box.width = attributes.width;
@@ -151,11 +163,20 @@ std::vector<WindowInfo> Display::Descendants(WindowId parent) const
 
 std::vector<WindowInfo> Display::WindowsOf(int pid) const
 {
+    // A window of the process ends the search down its branch: what lies below it are its
+    // own child windows, which may carry the process id too.
     std::vector<WindowInfo> out;
-    for (const WindowInfo& window : Descendants(DefaultRootWindow(display_))) {
-        if (window.pid == pid)
-            out.push_back(window);
-    }
+    std::function<void(WindowId, int)> walk = [&](WindowId window, int depth) {
+        if (depth > 4)
+            return;
+        for (const WindowInfo& child : Children(window)) {
+            if (child.pid == pid)
+                out.push_back(child);
+            else
+                walk(child.id, depth + 1);
+        }
+    };
+    walk(DefaultRootWindow(display_), 0);
     return out;
 }
 

@@ -27,6 +27,7 @@ struct WindowInfo {
     std::string kind;   // the instance part of WM_CLASS
     int pid = 0;        // _NET_WM_PID, 0 when unset
     bool viewable = false;
+    bool overrideRedirect = false;  // a menu, tooltip or shadow, which no window manager handles
     Box box;
 };
 
@@ -36,7 +37,7 @@ public:
     static std::optional<Display> Open(const std::string& name = {});
     ~Display();
     Display(Display&& other) noexcept;
-    Display& operator=(Display&&) = delete;
+    Display& operator=(Display&& other) noexcept;
     Display(const Display&) = delete;
 
     _XDisplay* Get() const { return display_; }

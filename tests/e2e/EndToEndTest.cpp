@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <set>
+
+#include "DemoScreen.h"
+#include "PackedProgram.h"
+#include "support/PrivateDisplay.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using e2e::DemoScreen;
+using e2e::Notice;
+using e2e::PackageChoice;
+using e2e::PackedProgram;
+using e2e::Received;
+
+// Generous: the tests share two cores with sanitizers and whatever else runs.
+constexpr auto kStartTimeout = 60s;
+constexpr auto kStepTimeout = 20s;
+
+constexpr int kExitClosed = 0;
+constexpr int kExitEngineNotStarted = 2;
+constexpr int kExitEngineEnded = 3;
+
+constexpr int kRegister = 1;
+constexpr int kRunMacro = 3;
+constexpr int kShowSetupWindow = 14;
+constexpr int kTaskbarTip = 17;
+constexpr int kSaveOrRestore = 19;
+constexpr int kFlipState = 21;
+constexpr int kStopMacro = 6;
+
+class EndToEnd : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(display_.Get(), nullptr) << "no private X display: is Xvfb installed (scripts/setup-deps)?";
+        x_ = xdrive::Display::Open(display_.Name());
+        ASSERT_TRUE(x_ && x_->HasXTest());
+    }
+
+    // Packs and starts the demo; waits for its main window.
+    void Launch(const PackageChoice& choice = {})
+    {
+        program_.emplace(choice);
+        ASSERT_EQ(program_->PackError(), "");
+        ASSERT_TRUE(program_->Start(display_.Name()));
+        screen_.emplace(*x_, program_->Pid());
+        ASSERT_TRUE(screen_->WaitForMainWindow(kStartTimeout)) << program_->EngineLog();
+    }
+
+    void ShowScriptPage(int tab)
+    {
+        ASSERT_TRUE(screen_->WaitForScriptPages(1, kStepTimeout));
+        const auto before = screen_->ShownScriptPage();
+        screen_->ClickTab(tab);
+        ASSERT_TRUE(WaitFor([&] {
+            const auto shown = screen_->ShownScriptPage();
+            return shown && (!before || shown->id != before->id);
+        }));
+    }
+
+    template <typename Check>
+    static bool WaitFor(Check check, std::chrono::milliseconds timeout = kStepTimeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!check()) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(50ms);
+        }
+        return true;
+    }
+
+    int Count(int type, bool received = true) const
+    {
+        int count = 0;
+        for (const auto& entry : program_->Transcript())
+            count += entry.type == type && entry.received == received ? 1 : 0;
+        return count;
+    }
+
+    // After the program has gone: its engine follows, and nothing of theirs stays.
+    void ExpectNothingLeftBehind(bool engineKilled = false)
+    {
+        std::vector<std::string> left;
+        WaitFor([&] { return (left = program_->LeftBehind(engineKilled)).empty(); });
+        EXPECT_EQ(left, std::vector<std::string>{});
+    }
+
+    test::PrivateDisplay display_;
+    std::optional<xdrive::Display> x_;
+    std::optional<PackedProgram> program_;
+    std::optional<DemoScreen> screen_;
+};
+
+TEST_F(EndToEnd, TheDemoRegistersWithItsEngineAndShowsOnePagePerMacro)
+{
+    Launch();
+    EXPECT_EQ(Count(kRegister, true), 1);
+    EXPECT_EQ(Count(kRegister, false), 1);
+    EXPECT_EQ(program_->EngineProcesses().size(), 1u);
+    // The engine draws each macro's settings into the page the program made for it.
+    ASSERT_TRUE(screen_->WaitForScriptPages(3, kStepTimeout));
+    EXPECT_EQ(screen_->ScriptPages().size(), 3u);
+    EXPECT_EQ(Count(kShowSetupWindow), 3);
+    EXPECT_FALSE(screen_->ShownScriptPage()) << "the instructions page comes first";
+    screen_->Screenshot(screen_->Main(), "instructions-page");
+
+    // Each tab shows its own page; the first tab shows the instructions again.
+    std::set<xdrive::WindowId> shown;
+    for (int tab = 1; tab <= 3; ++tab) {
+        screen_->ClickTab(tab);
+        ASSERT_TRUE(WaitFor([&] {
+            const auto page = screen_->ShownScriptPage();
+            return page && !shown.count(page->id);
+        })) << "tab " << tab;
+        shown.insert(screen_->ShownScriptPage()->id);
+        if (tab == 1)
+            screen_->Screenshot(screen_->Main(), "counter-page");
+    }
+    screen_->ClickTab(0);
+    EXPECT_TRUE(WaitFor([&] { return !screen_->ShownScriptPage(); }));
+
+    screen_->ClickClose();
+    EXPECT_EQ(program_->WaitForExit(kStepTimeout), kExitClosed);
+    ExpectNothingLeftBehind();
+}
+
+TEST_F(EndToEnd, StartPauseContinueAndStopFromThePageButtons)
+{
+    Launch();
+    ShowScriptPage(1);  // the counter: five steps a second apart
+    screen_->ClickButton(DemoScreen::kStart);
+    ASSERT_TRUE(program_->WaitForTranscript(Received(kRunMacro)));
+    ASSERT_TRUE(program_->WaitForTranscript(Notice(1))) << "started";
+    ASSERT_TRUE(program_->WaitForTranscript([](const e2e::TranscriptEntry& e) {
+        return !e.received && e.type == kTaskbarTip;
+    })) << "the counter's first tip";
+    screen_->Screenshot(screen_->Main(), "macro-running");
+
+    screen_->ClickButton(DemoScreen::kPause);
+    ASSERT_TRUE(program_->WaitForTranscript(Notice(2))) << "paused";
+    screen_->ClickButton(DemoScreen::kPause);
+    ASSERT_TRUE(program_->WaitForTranscript(Notice(3))) << "continued";
+    screen_->ClickButton(DemoScreen::kStop);
+    ASSERT_TRUE(program_->WaitForTranscript(Received(kStopMacro)));
+    ASSERT_TRUE(program_->WaitForTranscript(Notice(4))) << "ended";
+    EXPECT_EQ(Count(kFlipState), 2);
+
+    // Asked to end by the system, the program closes as through its close button.
+    ASSERT_EQ(::kill(program_->Pid(), SIGTERM), 0);
+    EXPECT_EQ(program_->WaitForExit(kStepTimeout), kExitClosed);
+    ExpectNothingLeftBehind();
+}
+
+TEST_F(EndToEnd, RestoringAsksFirstAndDoesNothingOnNo)
+{
+    Launch();
+    ShowScriptPage(1);
+    screen_->ClickButton(DemoScreen::kRestore);
+    auto question = screen_->WaitForDialog(kStepTimeout);
+    ASSERT_TRUE(question);
+    screen_->Screenshot(*question, "restore-question");
+    screen_->PressKeyIn(*question, "Escape");  // the question's No
+    ASSERT_TRUE(WaitFor([&] { return !screen_->WaitForDialog(0ms); }));
+
+    // Requests go out one after another: had No sent a restore, it would come before the save.
+    screen_->ClickButton(DemoScreen::kSave);
+    ASSERT_TRUE(program_->WaitForTranscript(Received(kSaveOrRestore)));
+    auto saves = program_->Transcript();
+    std::erase_if(saves, [](const e2e::TranscriptEntry& e) { return !(e.received && e.type == kSaveOrRestore); });
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_NE(saves[0].text.find("\"is_save\":true"), std::string::npos) << saves[0].text;
+
+    screen_->ClickButton(DemoScreen::kRestore);
+    question = screen_->WaitForDialog(kStepTimeout);
+    ASSERT_TRUE(question);
+    screen_->PressKeyIn(*question, "Return");  // Yes
+    ASSERT_TRUE(program_->WaitForTranscript(Received(kSaveOrRestore), 2));
+    EXPECT_EQ(program_->Transcript().back().text.find("\"is_save\":true"), std::string::npos);
+
+    screen_->ClickClose();
+    EXPECT_EQ(program_->WaitForExit(kStepTimeout), kExitClosed);
+    ExpectNothingLeftBehind();
+}
+
+TEST_F(EndToEnd, WhenTheEngineDiesTheWindowClosesAndLeavesANote)
+{
+    Launch();
+    ASSERT_TRUE(screen_->WaitForScriptPages(3, kStepTimeout));
+    const auto engines = program_->EngineProcesses();
+    ASSERT_EQ(engines.size(), 1u);
+    const auto killed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(plat::Process::Terminate(engines[0]));
+    ASSERT_TRUE(WaitFor([&] { return !screen_->MainWindowShown(); }));
+    const auto closedAfter = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed);
+    RecordProperty("window_closed_after_ms", static_cast<int>(closedAfter.count()));
+    EXPECT_LE(closedAfter, 1500ms) << "the window should go within about a second of the engine";
+    EXPECT_EQ(program_->WaitForExit(kStepTimeout), kExitEngineEnded);
+    const std::string note = test::ReadFileText(program_->ProgramFolder() + "talvenlog.txt");
+    EXPECT_FALSE(note.empty());
+    ExpectNothingLeftBehind(true);
+
+    // The killed engine's queue and address block go with the next engine's start.
+    const std::vector<std::string> killedEngines = program_->EngineSharedObjects();
+    Launch();
+    screen_->ClickClose();
+    EXPECT_EQ(program_->WaitForExit(kStepTimeout), kExitClosed);
+    ExpectNothingLeftBehind();
+    for (const std::string& name : killedEngines)
+        EXPECT_FALSE(std::filesystem::exists(name)) << name;
+}
+
+TEST_F(EndToEnd, TheConfigurationDecidesWhichScriptPagesThereAre)
+{
+    struct Case {
+        std::string setting;
+        int pages;
+    };
+    for (const Case& c : {Case{"ShowFirstMacro=1", 1}, Case{"HideScriptPage=1", 0}}) {
+        SCOPED_TRACE(c.setting);
+        Launch({{c.setting}});
+        // Pages are made, and their settings asked for, before the window shows.
+        EXPECT_EQ(Count(kShowSetupWindow), c.pages);
+        if (c.pages > 0) {
+            EXPECT_TRUE(screen_->WaitForScriptPages(static_cast<std::size_t>(c.pages), kStepTimeout));
+        }
+        EXPECT_EQ(screen_->ScriptPages().size(), static_cast<std::size_t>(c.pages));
+        screen_->ClickClose();
+        EXPECT_EQ(program_->WaitForExit(kStepTimeout), kExitClosed);
+        ExpectNothingLeftBehind();
+    }
+}
+
+TEST_F(EndToEnd, WithoutItsEngineTheProgramSaysSoAndEnds)
+{
+    program_.emplace(PackageChoice{{}, false});
+    ASSERT_EQ(program_->PackError(), "");
+    ASSERT_TRUE(program_->Start(display_.Name()));
+    screen_.emplace(*x_, program_->Pid());
+    const auto message = screen_->WaitForDialog(kStartTimeout);
+    ASSERT_TRUE(message) << "no message about the engine";
+    EXPECT_EQ(message->name, DemoScreen::kTitle);
+    screen_->Screenshot(*message, "engine-missing");
+    screen_->PressKeyIn(*message, "Return");
+    EXPECT_EQ(program_->WaitForExit(kStepTimeout), kExitEngineNotStarted);
+    ExpectNothingLeftBehind();
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+#include "PackedProgram.h"
+
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+#include "ipc/ServerAddress.h"
+#include "plat/sys/UserIdentity.h"
+
+namespace fs = std::filesystem;
+
+namespace e2e {
+
+namespace {
+
+const std::string kBin = std::string(TALVEN_BINARY_DIR) + "/bin/";
+const std::string kDemo = std::string(TALVEN_SOURCE_DIR) + "/demo/";
+// Packed programs always start their engine under this host id.
+constexpr std::uint32_t kHostId = 9;
+
+// The demo's configuration with some keys of section "General" changed.
+std::string Configuration(const std::vector<std::string>& general)
+{
+    std::string text = test::ReadFileText(kDemo + "config.ini");
+    for (const std::string& setting : general) {
+        const std::string key = setting.substr(0, setting.find('='));
+        text = std::regex_replace(text, std::regex("(^|\n)" + key + "=[^\n]*"), "$1" + setting);
+    }
+    return text;
+}
+
+std::string Field(const std::string& line, const std::string& name)
+{
+    std::smatch match;
+    const std::regex pattern("\"" + name + "\":(\"[^\"]*\"|-?[0-9]+)");
+    if (!std::regex_search(line, match, pattern))
+        return {};
+    std::string value = match[1];
+    if (!value.empty() && value.front() == '"')
+        value = value.substr(1, value.size() - 2);
+    return value;
+}
+
+}  // namespace
+
+PackedProgram::PackedProgram(const PackageChoice& choice)
+{
+    for (const char* folder : {"temp", "data", "runtime", "config"})
+        fs::permissions(scratch_.Folder(folder), fs::perms::owner_all, fs::perm_options::replace);
+    const std::string runner = scratch_.Folder("runner");
+    fs::copy(kDemo + "runner", runner, fs::copy_options::recursive);
+    if (choice.withEngine)
+        fs::copy_file(kBin + "Morvane.exe", runner + "Morvane.exe");
+    const std::string configuration = scratch_.Write("config.ini", Configuration(choice.general));
+
+    std::string command = test::Quoted(kBin + "talven-pack") + " --config " + test::Quoted(configuration);
+    std::vector<fs::path> macros;
+    for (const auto& entry : fs::directory_iterator(kDemo + "macros"))
+        macros.push_back(entry.path());
+    std::sort(macros.begin(), macros.end());
+    for (const fs::path& macro : macros)
+        command += " --macro " + test::Quoted(macro.string());
+    command += " --plugins " + test::Quoted(kDemo + "plugins") + " --window-files " + test::Quoted(kDemo + "window") +
+               " --runner " + test::Quoted(runner) + " -o " + test::Quoted(scratch_.Folder("program") + "demo");
+    const std::string log = scratch_.Path() + "pack.log";
+    if (test::Run(command + " >" + test::Quoted(log) + " 2>&1") != 0)
+        packError_ = "talven-pack failed: " + test::ReadFileText(log);
+
+    environment_.Set("TMPDIR", TempFolder());
+    environment_.Set("XDG_DATA_HOME", scratch_.Path() + "data/");
+    environment_.Set("XDG_RUNTIME_DIR", scratch_.Path() + "runtime/");
+    environment_.Set("XDG_CONFIG_HOME", scratch_.Path() + "config/");
+    environment_.Set("MORVANE_TRANSCRIPT", scratch_.Path() + "transcript.jsonl");
+    // The program chooses its window system from the display, as on a user's desktop.
+    environment_.Set("QT_QPA_PLATFORM", std::nullopt);
+    environment_.Set("WAYLAND_DISPLAY", std::nullopt);
+}
+
+PackedProgram::~PackedProgram()
+{
+    if (process_ && process_->Wait(0ms) == std::nullopt) {
+        process_->Terminate();
+        process_->Wait(5s);
+    }
+    for (int engine : EngineProcesses())
+        plat::Process::Terminate(engine);
+}
+
+bool PackedProgram::Start(const std::string& display)
+{
+    if (!packError_.empty())
+        return false;
+    environment_.Set("DISPLAY", display);
+    auto process = plat::Process::Spawn(ProgramFolder() + "demo", std::vector<std::string>{}, ProgramFolder());
+    if (!process)
+        return false;
+    process_.emplace(std::move(*process));
+    return true;
+}
+
+std::optional<int> PackedProgram::WaitForExit(std::chrono::milliseconds timeout)
+{
+    return process_ ? process_->Wait(timeout) : std::nullopt;
+}
+
+std::string PackedProgram::EngineLog() const
+{
+    std::string text;
+    const fs::path folder = TempFolder() + "VornLog";
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder, ignored)) {
+        if (entry.path().filename().string().rfind("Morvane-", 0) == 0)
+            text += test::ReadFileText(entry.path());
+    }
+    return text;
+}
+
+std::vector<TranscriptEntry> PackedProgram::Transcript() const
+{
+    std::vector<TranscriptEntry> entries;
+    std::istringstream lines(test::ReadFileText(scratch_.Path() + "transcript.jsonl"));
+    for (std::string line; std::getline(lines, line);) {
+        const std::string type = Field(line, "type");
+        if (type.empty())
+            continue;  // a line still being written
+        TranscriptEntry entry;
+        entry.received = Field(line, "dir") == "in";
+        entry.type = std::stoi(type);
+        const std::string status = Field(line, "macro_status");
+        entry.macroStatus = status.empty() ? -1 : std::stoi(status);
+        entry.text = line;
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::vector<int> PackedProgram::EngineProcesses() const
+{
+    return plat::Process::FindByExecutable(scratch_.Path() + "data/Talven/Morvane.exe");
+}
+
+std::vector<std::string> PackedProgram::EngineSharedObjects() const
+{
+    std::vector<std::string> names{"/dev/shm/" + Common::ServerAddressName(plat::LoginName(), kHostId)};
+    std::smatch match;
+    const std::string log = EngineLog();
+    if (std::regex_search(log, match, std::regex("serves host id [0-9]+ on queue ([A-Za-z0-9_]+)")))
+        names.push_back("/dev/shm/" + match[1].str());
+    return names;
+}
+
+std::vector<std::string> PackedProgram::LeftBehind(bool engineKilled) const
+{
+    std::vector<std::string> candidates;
+    char id[16];
+    std::snprintf(id, sizeof id, "%x", static_cast<unsigned>(Pid()));
+    for (const char* name : {"background.bmp", "talven.htm"})
+        candidates.push_back(TempFolder() + id + name);
+    // The program's queue, named when it registered.
+    for (const TranscriptEntry& entry : Transcript()) {
+        if (entry.received && entry.type == 1)
+            candidates.push_back("/dev/shm/" + Field(entry.text, "msg_name"));
+    }
+    if (!engineKilled) {
+        for (const std::string& name : EngineSharedObjects())
+            candidates.push_back(name);
+    }
+    std::vector<std::string> left;
+    for (const std::string& path : candidates) {
+        if (fs::exists(path))
+            left.push_back(path);
+    }
+    for (int engine : EngineProcesses())
+        left.push_back("engine process " + std::to_string(engine));
+    return left;
+}
+
+}  // namespace e2e

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "plat/sys/Process.h"
+#include "plat/sys/RuntimeEnvironment.h"
+#include "support/ScratchFolder.h"
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+
+// How the package differs from the demo's.
+struct PackageChoice {
+    // Keys of section "General" given other values, as "Key=Value".
+    std::vector<std::string> general;
+    // False: a runner archive without Morvane.exe.
+    bool withEngine = true;
+};
+
+// One message of the engine's transcript.
+struct TranscriptEntry {
+    bool received = false;  // "in": from the host; "out": to it
+    int type = 0;
+    int macroStatus = -1;   // of a status notice (16)
+    std::string text;       // the whole line
+};
+
+// The demo package packed into a private folder and run there, with private temporary,
+// data, runtime and configuration folders and the engine's transcript, on the X display
+// given to Start.
+class PackedProgram {
+public:
+    explicit PackedProgram(const PackageChoice& choice = {});
+    ~PackedProgram();
+
+    // Empty when packing went well, else talven-pack's output.
+    const std::string& PackError() const { return packError_; }
+    bool Start(const std::string& display);
+    plat::Process& Process() { return *process_; }
+    int Pid() const { return process_ ? process_->Id() : 0; }
+    // The exit status once the program has ended within `timeout`.
+    std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
+
+    std::string ProgramFolder() const { return scratch_.Path() + "program/"; }
+    std::string TempFolder() const { return scratch_.Path() + "temp/"; }
+    std::string EngineLog() const;
+    std::vector<TranscriptEntry> Transcript() const;
+    // Waits until `count` transcript entries pass `match`; false after `timeout`.
+    template <typename Match>
+    bool WaitForTranscript(Match match, std::size_t count = 1, std::chrono::milliseconds timeout = 20s) const;
+
+    // The running engines started from this package's data folder.
+    std::vector<int> EngineProcesses() const;
+    // The engine's address block and queue in /dev/shm (as its log names the queue).
+    std::vector<std::string> EngineSharedObjects() const;
+    // What the program and its engine must not leave behind once they are gone: the
+    // per-process files in the temporary folder, the program's queue, the engine's shared
+    // objects (unless `engineKilled`: a killed engine cannot remove them; the next engine
+    // does) and the engine's process. Empty when nothing is left.
+    std::vector<std::string> LeftBehind(bool engineKilled = false) const;
+
+private:
+    test::ScratchFolder scratch_;
+    test::ScopedEnvironment environment_;
+    std::string packError_;
+    std::optional<plat::Process> process_;
+};
+
+template <typename Match>
+bool PackedProgram::WaitForTranscript(Match match, std::size_t count, std::chrono::milliseconds timeout) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        std::size_t found = 0;
+        for (const TranscriptEntry& entry : Transcript())
+            found += match(entry) ? 1 : 0;
+        if (found >= count)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+// Transcript matchers.
+inline auto Received(int type)
+{
+    return [type](const TranscriptEntry& e) { return e.received && e.type == type; };
+}
+inline auto Notice(int status)
+{
+    return [status](const TranscriptEntry& e) { return !e.received && e.type == 16 && e.macroStatus == status; };
+}
+
+}  // namespace e2e
