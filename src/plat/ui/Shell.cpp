@@ -49,7 +49,10 @@ std::map<std::pair<HWND, UINT>, TrayEntry>& Tray() {
 void Apply(TrayEntry& entry, const NOTIFYICONDATA& data) {
     if (data.uFlags & NIF_MESSAGE) entry.state.callbackMessage = data.uCallbackMessage;
     if (data.uFlags & NIF_TIP) entry.state.tip = Field(data.szTip);
-    if (data.uFlags & NIF_ICON) entry.state.hasIcon = data.hIcon != nullptr;
+    if (data.uFlags & NIF_ICON) {
+        entry.state.hasIcon = data.hIcon != nullptr;
+        entry.state.icon = data.hIcon;
+    }
     if (data.uFlags & NIF_INFO) entry.state.balloon = Field(data.szInfo);
     if (!entry.icon) return;
     if (data.uFlags & NIF_ICON) entry.icon->setIcon(detail::ToQIcon(data.hIcon));
@@ -118,7 +121,7 @@ bool TrayIcon::Notify(UINT message, const NOTIFYICONDATA& data) {
         if (it != tray.end() || !Window::IsWindow(data.hWnd)) return false;
         detail::EnsureApplication();
         TrayEntry& entry = tray[key];
-        entry.state = {data.hWnd, data.uID, 0, {}, {}, false, false};
+        entry.state = {data.hWnd, data.uID, 0, {}, {}, false, false, nullptr};
         if (QSystemTrayIcon::isSystemTrayAvailable()) {
             entry.icon = std::make_unique<QSystemTrayIcon>();
             const HWND hwnd = data.hWnd;

@@ -72,6 +72,7 @@ struct TrayIconState {
     std::string balloon;
     bool hasIcon;
     bool shown;  // a tray host shows it
+    const Bitmap* icon = nullptr;  // the icon shown
 };
 
 namespace test {

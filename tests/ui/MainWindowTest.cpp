@@ -1,0 +1,177 @@
+#include "ui/CTalvenDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "PackageOffsetField.h"
+#include "PackedProgram.h"
+#include "app/MacroList.h"
+#include "plat/sys/Folders.h"
+#include "plat/sys/Profile.h"
+#include "plat/sys/ProgramValues.h"
+#include "plat/ui/App.h"
+#include "plat/ui/Icon.h"
+#include "plat/ui/MessageLoop.h"
+#include "plat/ui/Shell.h"
+#include "plat/ui/TestInput.h"
+#include "skin/builder/DialogTemplates.h"
+#include "skin/controls/CControlUI.h"
+#include "skin/resources/CImageManager.h"
+#include "skin/resources/CResourceManager.h"
+#include "ui/CScriptContainerDlg.h"
+#include "ui/PostedText.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char kTitle[] = "Talven 演示 · Talven demo";
+
+// The main window of the packed demo inside the test process, drawn offscreen, with the
+// real engine behind it (without a display: it runs macros but draws no settings).
+class MainWindowTest : public testing::Test {
+protected:
+    MainWindowTest() { environment_.Set("DISPLAY", std::nullopt); }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(program_.PackError(), "");
+        const std::string path = program_.ProgramFolder() + "demo";
+        plat::SetProgramValues(plat::ProgramValuesFor(path));
+        const auto offset = ReadPackageOffsetField(path);
+        ASSERT_TRUE(offset);
+        UnpackEnvironment unpack;
+        unpack.executablePath = path;
+        unpack.fallbackPath = path;
+        unpack.packageOffset = offset->value;
+        unpack.tempFolder = plat::TempFolder();
+        unpack.appDataFolder = plat::AppDataFolder();
+        unpack.nameStorePath = plat::AppDataFolder() + "Talven/names.ini";
+        unpack.showError = [](unsigned id) { ADD_FAILURE() << "unpacking failed with string " << id; };
+
+        plat::InitWindowSystem();
+        RegisterSkinDialogTemplates();
+        ASSERT_TRUE(CResourceManager::Instance().LoadFromResource(kSkinResourceId, kSkinResourceType,
+                                                                   SkinArchivePassword(), kSkinResourceLanguage));
+        dialog_ = std::make_shared<CTalvenDlg>(std::make_unique<CMacroList>(unpack));
+        ASSERT_TRUE(dialog_->CreateModeless(0));
+        ASSERT_TRUE(dialog_->GetSafeHwnd());
+        ASSERT_EQ(dialog_->GetScriptPages().size(), 3u);
+    }
+
+    void TearDown() override
+    {
+        plat::test::MouseAway();
+        if (dialog_ && dialog_->GetSafeHwnd())
+            dialog_->DestroyWindow();
+        CImageManager::Instance().Clear();
+    }
+
+    std::optional<plat::TrayIconState> Tray() const
+    {
+        for (const plat::TrayIconState& icon : plat::test::TrayIcons()) {
+            if (icon.hwnd == dialog_->GetSafeHwnd())
+                return icon;
+        }
+        return std::nullopt;
+    }
+
+    template <typename Check>
+    static bool PumpUntil(Check check, std::chrono::milliseconds timeout = 20s)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            plat::PumpMessages();
+            if (check())
+                return true;
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+
+    bool TrayShows(int iconId) const
+    {
+        const auto tray = Tray();
+        return tray && tray->icon == plat::LoadIcon(iconId);
+    }
+
+    static std::string Caption(const std::shared_ptr<CScriptContainerDlg>& page, int id)
+    {
+        return plat::Window::FromHandle(page->FindControlWindow(id))->GetWindowText();
+    }
+
+    e2e::PackedProgram program_;
+    test::ScopedEnvironment environment_;
+    std::shared_ptr<CTalvenDlg> dialog_;
+};
+
+TEST_F(MainWindowTest, TheTrayIconShowsWhileAMacroRunsAndItsTips)
+{
+    auto tray = Tray();
+    ASSERT_TRUE(tray);
+    EXPECT_EQ(tray->icon, plat::LoadIcon(CTalvenDlg::kProgramIcon));
+    EXPECT_EQ(tray->tip, kTitle);
+
+    const auto counter = dialog_->GetScriptPages()[0];
+    counter->FindControl(CScriptContainerDlg::kStartButton)->NotifyOwner(0);
+    ASSERT_TRUE(PumpUntil([&] { return TrayShows(CTalvenDlg::kRunningIcon); }));
+    // The counter's tips reach the tray while it runs.
+    ASSERT_TRUE(PumpUntil([&] { return Tray()->tip.rfind("计数 Count: ", 0) == 0; })) << Tray()->tip;
+
+    counter->FindControl(CScriptContainerDlg::kStopButton)->NotifyOwner(0);
+    ASSERT_TRUE(PumpUntil([&] { return TrayShows(CTalvenDlg::kIdleIcon); }));
+    EXPECT_EQ(Tray()->tip, kTitle);
+}
+
+TEST_F(MainWindowTest, ATipWithoutARunningMacroShowsTheTitleAndTheIdleIcon)
+{
+    struct Case {
+        const char* text;
+        int running;
+        int icon;
+        std::string tip;
+    };
+    for (const Case& c : {Case{"Hello", 0, CTalvenDlg::kIdleIcon, kTitle}, Case{nullptr, 0, CTalvenDlg::kIdleIcon, kTitle},
+                          Case{"Hello", 1, CTalvenDlg::kRunningIcon, "Hello"},
+                          Case{nullptr, 1, CTalvenDlg::kRunningIcon, kTitle}}) {
+        SCOPED_TRACE(std::to_string(c.running) + (c.text ? c.text : "(no text)"));
+        dialog_->SendMessage(CTalvenDlg::kTrayTip, c.text ? posted_text::Keep(c.text) : 0, c.running);
+        EXPECT_EQ(Tray()->icon, plat::LoadIcon(c.icon));
+        EXPECT_EQ(Tray()->tip, c.tip);
+    }
+}
+
+TEST_F(MainWindowTest, ANewStopAllHotkeyIsStoredAndEveryPageReadsItsHotkeysAgain)
+{
+    const plat::Profile settings(plat::Program().settingsFile);
+    // Each page will find a new stop hotkey of its own when it reads its hotkeys again.
+    const char* macros[] = {"demo-counter", "demo-hello", "demo-reminder"};
+    const int keys[] = {0x75, 0x76, 0x77};  // F6, F7, F8
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(settings.WriteInt(macros[i], "StopHotkey", keys[i]));
+
+    dialog_->SendMessage(CTalvenDlg::kStopAllHotkeyChanged, 0x77 | 2 << 16);
+    EXPECT_EQ(settings.GetString("Hotkey", "EndHotkey", "", 16), "119");
+    EXPECT_EQ(settings.GetString("Hotkey", "EndHotkeyMod", "", 16), "2");
+    EXPECT_EQ(dialog_->GetStopAllHotkey(), 0x77u | 2u << 16);
+    const auto& pages = dialog_->GetScriptPages();
+    ASSERT_TRUE(PumpUntil([&] {
+        return Caption(pages[0], CScriptContainerDlg::kStopButton) == "中止F6" &&
+               Caption(pages[1], CScriptContainerDlg::kStopButton) == "中止Ctrl+F7" &&
+               Caption(pages[2], CScriptContainerDlg::kStopButton) == "中止Shift+F8";
+    })) << Caption(pages[0], CScriptContainerDlg::kStopButton);
+}
+
+TEST_F(MainWindowTest, MinimisedToTheTrayAClickOnTheIconBringsTheWindowBack)
+{
+    dialog_->ShowWindow(plat::SW_SHOW);
+    dialog_->FindControl(CTalvenDlg::kMinimiseButton)->NotifyOwner(0);
+    EXPECT_FALSE(dialog_->IsWindowVisible());
+    ASSERT_TRUE(plat::test::ClickTrayIcon(dialog_->GetSafeHwnd(), 1));
+    ASSERT_TRUE(PumpUntil([&] { return dialog_->IsWindowVisible(); }));
+    EXPECT_FALSE(dialog_->IsIconic());
+}
+
+}  // namespace
