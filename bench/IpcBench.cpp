@@ -17,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "ProcessStats.h"
 #include "RoundTrip.h"
 
 namespace {
@@ -27,21 +28,6 @@ constexpr std::size_t kSmallPayload = 64;
 constexpr std::size_t kLargePayload = 1 << 20;
 constexpr int kLargeMessages = 40;
 constexpr auto kIdleWindow = std::chrono::seconds(3);
-
-// Voluntary and involuntary context switches of every thread of a process.
-long ContextSwitches(int pid)
-{
-    long total = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
-        std::ifstream status(task.path() / "status");
-        std::string line;
-        while (std::getline(status, line)) {
-            if (line.find("ctxt_switches:") != std::string::npos)
-                total += std::stol(line.substr(line.find(':') + 1));
-        }
-    }
-    return total;
-}
 
 double WakeUpsPerSecond(int pid)
 {

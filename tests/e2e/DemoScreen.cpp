@@ -125,7 +125,7 @@ std::optional<xdrive::WindowInfo> DemoScreen::WaitForDialog(std::chrono::millise
     WaitUntil(
         [&] {
             for (const xdrive::WindowInfo& window : display_.WindowsOf(pid_)) {
-                if (window.viewable && !window.overrideRedirect && window.id != main_.id) {
+                if (window.viewable && window.type == "DIALOG" && window.id != main_.id) {
                     found = window;
                     return true;
                 }
@@ -141,6 +141,25 @@ void DemoScreen::PressKeyIn(const xdrive::WindowInfo& window, const std::string&
     display_.Focus(window.id);
     std::this_thread::sleep_for(200ms);
     display_.Key(key);
+}
+
+std::optional<xdrive::WindowInfo> DemoScreen::WaitForTabTip(std::chrono::milliseconds timeout) const
+{
+    std::optional<xdrive::WindowInfo> found;
+    WaitUntil(
+        [&] {
+            for (const xdrive::WindowInfo& window : display_.WindowsOf(pid_)) {
+                // The tab strip's rich tooltip: a small tool window just below the strip.
+                if (window.viewable && window.type == "UTILITY" && window.box.y >= main_.box.y + kTabStripTop &&
+                    window.box.y <= main_.box.y + kTabStripTop + 2 * kTabStripHeight) {
+                    found = window;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeout);
+    return found;
 }
 
 std::string DemoScreen::Screenshot(const xdrive::WindowInfo& window, const std::string& name) const

@@ -91,6 +91,26 @@ protected:
         EXPECT_EQ(left, std::vector<std::string>{});
     }
 
+    // The pointer rests on a tab after a click: the strip's tooltip shows under it, and
+    // must show its text at once, not a black box for its whole life.
+    void ExpectTheTabTipPainted()
+    {
+        const auto tip = screen_->WaitForTabTip(5s);
+        ASSERT_TRUE(tip) << "no tooltip under the tab";
+        double black = 1;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const auto pixels = x_->Capture(tip->box);
+                std::size_t dark = 0;
+                for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
+                    dark += (pixels[i] | pixels[i + 1] | pixels[i + 2]) == 0 ? 1 : 0;
+                black = pixels.empty() ? 1 : static_cast<double>(dark) / static_cast<double>(pixels.size() / 4);
+                return black < 0.2;
+            },
+            1500ms))
+            << "the tooltip stays " << black * 100 << "% black";
+    }
+
     test::PrivateDisplay display_;
     std::optional<xdrive::Display> x_;
     std::optional<PackedProgram> program_;
@@ -119,8 +139,10 @@ TEST_F(EndToEnd, TheDemoRegistersWithItsEngineAndShowsOnePagePerMacro)
             return page && !shown.count(page->id);
         })) << "tab " << tab;
         shown.insert(screen_->ShownScriptPage()->id);
-        if (tab == 1)
+        if (tab == 1) {
+            ExpectTheTabTipPainted();
             screen_->Screenshot(screen_->Main(), "counter-page");
+        }
     }
     screen_->ClickTab(0);
     EXPECT_TRUE(WaitFor([&] { return !screen_->ShownScriptPage(); }));

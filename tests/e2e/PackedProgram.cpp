@@ -136,7 +136,13 @@ std::vector<TranscriptEntry> PackedProgram::Transcript() const
 
 std::vector<int> PackedProgram::EngineProcesses() const
 {
-    return plat::Process::FindByExecutable(scratch_.Path() + "data/Talven/Morvane.exe");
+    // Another instance of the program unpacks the engine again, over the file of the one
+    // that runs: the running engine's executable then shows as deleted.
+    const std::string path = scratch_.Path() + "data/Talven/Morvane.exe";
+    std::vector<int> engines = plat::Process::FindByExecutable(path);
+    for (int replaced : plat::Process::FindByExecutable(path + " (deleted)"))
+        engines.push_back(replaced);
+    return engines;
 }
 
 std::vector<std::string> PackedProgram::EngineSharedObjects() const

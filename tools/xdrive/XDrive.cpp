@@ -1,6 +1,7 @@
 #include "XDrive.h"
 
 #include <functional>
+#include <string_view>
 #include <thread>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -51,6 +52,30 @@ int PidOf(_XDisplay* display, WindowId window)
     const int pid = count == 1 && format == 32 ? static_cast<int>(*reinterpret_cast<unsigned long*>(data)) : 0;
     XFree(data);
     return pid;
+}
+
+std::string WindowType(_XDisplay* display, WindowId window)
+{
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const Atom property = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_ATOM, &actualType, &format, &count, &after,
+                           &data) != Success ||
+        !data)
+        return {};
+    std::string type;
+    if (count == 1 && format == 32) {
+        if (char* name = XGetAtomName(display, static_cast<Atom>(*reinterpret_cast<unsigned long*>(data)))) {
+            type = name;
+            XFree(name);
+        }
+    }
+    XFree(data);
+    constexpr std::string_view prefix = "_NET_WM_WINDOW_TYPE_";
+    return type.rfind(prefix, 0) == 0 ? type.substr(prefix.size()) : type;
 }
 
 std::vector<WindowId> ChildIds(_XDisplay* display, WindowId parent)
@@ -133,6 +158,7 @@ std::optional<WindowInfo> Display::Describe(WindowId window) const
         XFree(hint.res_class);
     }
     info.pid = PidOf(display_, window);
+    info.type = WindowType(display_, window);
     return info;
 }
 

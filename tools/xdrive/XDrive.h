@@ -28,6 +28,7 @@ struct WindowInfo {
     int pid = 0;        // _NET_WM_PID, 0 when unset
     bool viewable = false;
     bool overrideRedirect = false;  // a menu, tooltip or shadow, which no window manager handles
+    std::string type;  // the first of _NET_WM_WINDOW_TYPE without its prefix: "NORMAL", "DIALOG", "UTILITY", ...
     Box box;
 };
 
