@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 
@@ -54,7 +55,7 @@ protected:
 
     void ShowScriptPage(int tab)
     {
-        ASSERT_TRUE(screen_->WaitForScriptPages(1, kStepTimeout));
+        ASSERT_TRUE(screen_->WaitForScriptPages(3, kStepTimeout));
         const auto before = screen_->ShownScriptPage();
         screen_->ClickTab(tab);
         ASSERT_TRUE(WaitFor([&] {
@@ -155,23 +156,29 @@ TEST_F(EndToEnd, TheDemoRegistersWithItsEngineAndShowsOnePagePerMacro)
 TEST_F(EndToEnd, StartPauseContinueAndStopFromThePageButtons)
 {
     Launch();
-    ShowScriptPage(1);  // the counter: five steps a second apart
+    // The counter runs to its end by itself, with a tip for each count.
+    ShowScriptPage(1);
     screen_->ClickButton(DemoScreen::kStart);
     ASSERT_TRUE(program_->WaitForTranscript(Received(kRunMacro)));
     ASSERT_TRUE(program_->WaitForTranscript(Notice(1))) << "started";
-    ASSERT_TRUE(program_->WaitForTranscript([](const e2e::TranscriptEntry& e) {
-        return !e.received && e.type == kTaskbarTip;
-    })) << "the counter's first tip";
-    screen_->Screenshot(screen_->Main(), "macro-running");
+    ASSERT_TRUE(program_->WaitForTranscript(
+        [](const e2e::TranscriptEntry& e) { return !e.received && e.type == kTaskbarTip; }, 5));
+    ASSERT_TRUE(program_->WaitForTranscript(Notice(4))) << "ended";
 
+    // The reminder runs until it is stopped.
+    ShowScriptPage(3);
+    screen_->ClickButton(DemoScreen::kStart);
+    ASSERT_TRUE(program_->WaitForTranscript(Notice(1), 2)) << "started";
+    screen_->Screenshot(screen_->Main(), "macro-running");
     screen_->ClickButton(DemoScreen::kPause);
     ASSERT_TRUE(program_->WaitForTranscript(Notice(2))) << "paused";
     screen_->ClickButton(DemoScreen::kPause);
     ASSERT_TRUE(program_->WaitForTranscript(Notice(3))) << "continued";
+    EXPECT_EQ(Count(kFlipState), 2);
+    EXPECT_FALSE(program_->WaitForTranscript(Notice(4), 2, 0ms)) << "ended before it was stopped";
     screen_->ClickButton(DemoScreen::kStop);
     ASSERT_TRUE(program_->WaitForTranscript(Received(kStopMacro)));
-    ASSERT_TRUE(program_->WaitForTranscript(Notice(4))) << "ended";
-    EXPECT_EQ(Count(kFlipState), 2);
+    ASSERT_TRUE(program_->WaitForTranscript(Notice(4), 2)) << "stopped";
 
     // Asked to end by the system, the program closes as through its close button.
     ASSERT_EQ(::kill(program_->Pid(), SIGTERM), 0);
@@ -220,7 +227,7 @@ TEST_F(EndToEnd, WhenTheEngineDiesTheWindowClosesAndLeavesANote)
     ASSERT_TRUE(plat::Process::Terminate(engines[0]));
     ASSERT_TRUE(WaitFor([&] { return !screen_->MainWindowShown(); }));
     const auto closedAfter = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed);
-    RecordProperty("window_closed_after_ms", static_cast<int>(closedAfter.count()));
+    std::printf("the window went %lld ms after the engine was killed\n", static_cast<long long>(closedAfter.count()));
     EXPECT_LE(closedAfter, 1500ms) << "the window should go within about a second of the engine";
     EXPECT_EQ(program_->WaitForExit(kStepTimeout), kExitEngineEnded);
     const std::string note = test::ReadFileText(program_->ProgramFolder() + "talvenlog.txt");

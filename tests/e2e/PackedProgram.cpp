@@ -62,6 +62,9 @@ PackedProgram::PackedProgram(const PackageChoice& choice)
         command += " --macro " + test::Quoted(macro.string());
     command += " --plugins " + test::Quoted(kDemo + "plugins") + " --window-files " + test::Quoted(kDemo + "window") +
                " --runner " + test::Quoted(runner) + " -o " + test::Quoted(scratch_.Folder("program") + "demo");
+    // talven-pack refuses a runner archive without the engine unless it is forced.
+    if (!choice.withEngine)
+        command += " --force";
     const std::string log = scratch_.Path() + "pack.log";
     if (test::Run(command + " >" + test::Quoted(log) + " 2>&1") != 0)
         packError_ = "talven-pack failed: " + test::ReadFileText(log);
