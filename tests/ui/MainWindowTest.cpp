@@ -160,7 +160,7 @@ TEST_F(MainWindowTest, ANewStopAllHotkeyIsStoredAndEveryPageReadsItsHotkeysAgain
     ASSERT_TRUE(PumpUntil([&] {
         return Caption(pages[0], CScriptContainerDlg::kStopButton) == "中止F6" &&
                Caption(pages[1], CScriptContainerDlg::kStopButton) == "中止Ctrl+F7" &&
-               Caption(pages[2], CScriptContainerDlg::kStopButton) == "中止Shift+F8";
+               Caption(pages[2], CScriptContainerDlg::kStopButton) == "中止Alt+F8";
     })) << Caption(pages[0], CScriptContainerDlg::kStopButton);
 }
 
