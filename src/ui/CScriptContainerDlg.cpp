@@ -158,17 +158,10 @@ void CScriptContainerDlg::OnSize(int width, int height)
 {
     if (settingsArea_.GetSafeHwnd())
         settingsArea_.MoveWindow(SettingsAreaFor(width, height), true);
-    const auto left = FindControl(kLeftGroup);
-    const auto right = FindControl(kRightGroup);
     // Before the controls exist there is nothing to place; the first real size places them.
-    if (!left && !right)
+    if (!FindControl(script_page::kLeftGroup) && !FindControl(script_page::kRightGroup))
         return;
-    const int dx = width - laidOutFor_.cx;
-    const int dy = height - laidOutFor_.cy;
-    if (left)
-        left->MoveBy(0, dy);
-    if (right)
-        right->MoveBy(dx, dy);
+    script_page::PlaceButtonGroups(*this, laidOutFor_, {width, height});
     laidOutFor_ = {width, height};
 }
 

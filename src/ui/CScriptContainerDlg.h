@@ -6,6 +6,7 @@
 #include "skin/builder/CChildDialogBuilder.h"
 #include "plat/ui/Window.h"
 #include "skin/builder/CSkinnedDialog.h"
+#include "ui/ScriptPageLayout.h"
 
 namespace VornClient {
 class CMacroHelper;
@@ -26,8 +27,6 @@ public:
     static constexpr int kStopButton = 1003;
     static constexpr int kSaveButton = 1005;
     static constexpr int kRestoreButton = 1006;
-    static constexpr int kLeftGroup = 2000;
-    static constexpr int kRightGroup = 3000;
 
     CScriptContainerDlg(plat::HWND parent, VornClient::CMacroHelper& helper);
 
@@ -62,8 +61,7 @@ private:
     std::uint32_t startHotkey_ = 0;
     std::uint32_t pauseHotkey_ = 0;
     std::uint32_t stopHotkey_ = 0;
-    // The page size the button groups are placed for: the first size change moves them from
-    // the smallest settings window (605 wide) and a bottom band at 1; every later one by
-    // the difference only, so repeated sizes never drift.
-    plat::Size laidOutFor_{605, 1};
+    // The page size the button groups are placed for: the skin's own at first, then the last
+    // size, so that every size change moves them by the difference only and never drifts.
+    plat::Size laidOutFor_ = script_page::kSkinPlacedFor;
 };

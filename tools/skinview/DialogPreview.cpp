@@ -3,24 +3,20 @@
 #include <memory>
 #include <vector>
 
-#include "plat/ui/Region.h"
 #include "plat/ui/Screenshot.h"
 #include "plat/ui/TestInput.h"
 #include "skin/builder/CChildDialogBuilder.h"
 #include "skin/builder/CSkinnedDialog.h"
 #include "skin/builder/DialogTemplates.h"
 #include "skin/controls/CVirtualTabCtrl.h"
+#include "ui/ScriptPageLayout.h"
 
 namespace {
 
 // The main window's tab strip.
 constexpr int kMainTabStripId = 2001;
-// The script page and its two button groups, which the page places by its size: the skin
-// places them for a page of 605 x 1 (the smallest width of a macro's settings window).
+// The script page, whose button groups the page places by its size.
 constexpr int kScriptPageSkin = 104;
-constexpr int kLeftButtonGroup = 2000;
-constexpr int kRightButtonGroup = 3000;
-constexpr plat::Size kButtonsPlacedFor{605, 1};
 
 // Page titles of different lengths, so that the tabs show how their widths follow them.
 constexpr const char* kSampleTitles[] = {"自动签到", "批量重命名文件", "每日备份", "连点器", "整理下载文件夹", "定时提醒"};
@@ -57,29 +53,18 @@ std::string SampleTitle(int index)
     return title;
 }
 
-// Places the script page's button groups for a page of `size`, as the page does when it
-// takes its size: the left group keeps to the bottom edge, the right group to the corner.
-void PlaceScriptPageButtons(CIDialogBuilder& page, plat::Size size)
+// Places the script page's button groups for a page of `size`, as the page does.
+void PlaceScriptPageButtons(const CIDialogBuilder& page, plat::Size size)
 {
-    if (page.GetSkinId() != kScriptPageSkin)
-        return;
-    if (const auto left = page.FindControl(kLeftButtonGroup))
-        left->MoveBy(0, size.cy - kButtonsPlacedFor.cy);
-    if (const auto right = page.FindControl(kRightButtonGroup))
-        right->MoveBy(size.cx - kButtonsPlacedFor.cx, size.cy - kButtonsPlacedFor.cy);
+    if (page.GetSkinId() == kScriptPageSkin)
+        script_page::PlaceButtonGroups(page, script_page::kSkinPlacedFor, size);
 }
 
-// Grows the window by `height`, keeping a rounded window rounded at its new size.
+// Grows the window by `height` (a rounded window keeps its corners at its new size).
 void Grow(PreviewDialog& dialog, int height)
 {
     const plat::Rect whole = dialog.GetWindowRect();
     dialog.SetWindowPos(0, 0, 0, whole.Width(), whole.Height() + height, plat::SWP_NOMOVE | plat::SWP_NOZORDER);
-    const plat::Size corner = dialog.GetRoundCorner();
-    if (corner.cx != 0 && corner.cy != 0) {
-        const plat::Region region =
-            plat::Region::RoundRect({0, 0, whole.Width(), whole.Height() + height}, corner.cx, corner.cy);
-        dialog.SetWindowRgn(&region, true);
-    }
 }
 
 }  // namespace
@@ -94,7 +79,8 @@ plat::Result<plat::Bitmap> RenderDialog(const PreviewRequest& request)
     if (!dialog->GetRootControl())
         return Picture::Failure("dialog " + std::to_string(request.skinId) + " has no controls: its description "
                                 "needs a <Container> as the first element under <Dialog>");
-    dialog->SetCaptionText(request.title);
+    if (!request.title.empty())
+        dialog->SetCaptionText(request.title);
 
     const plat::Rect client = dialog->GetClientRect();
     PlaceScriptPageButtons(*dialog, {client.Width(), client.Height()});

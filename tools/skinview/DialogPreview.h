@@ -14,7 +14,7 @@ struct PreviewRequest {
     // by its height. 0 leaves the dialog as built.
     int tabs = 0;
     int pageSkinId = 104;
-    // The caption text, as a program sets its window title.
+    // The caption text, as a program sets its window title; empty keeps the skin's.
     std::string title;
 };
 

@@ -19,13 +19,6 @@ const plat::Bitmap* Picture(const std::string& name)
     return image && !image->bitmap.IsNull() ? &image->bitmap : nullptr;
 }
 
-void LoadPicture(std::string& field, std::string_view name)
-{
-    field = name;
-    if (!CImageManager::Instance().LoadImage(field))
-        field.clear();
-}
-
 }  // namespace
 
 // The memory picture a paint draws into, copied to the screen after the last part.
@@ -58,11 +51,11 @@ void CSliderCtrlEx::ApplyLabelRange()
 
 const plat::Font* CSliderCtrlEx::GetLabelFont() const { return GetFont(); }
 
-void CSliderCtrlEx::SetLeftPicture(std::string_view name) { LoadPicture(leftPicture_, name); }
+void CSliderCtrlEx::SetLeftPicture(std::string_view name) { leftPicture_ = CImageManager::Instance().LoadedName(name); }
 
-void CSliderCtrlEx::SetRightPicture(std::string_view name) { LoadPicture(rightPicture_, name); }
+void CSliderCtrlEx::SetRightPicture(std::string_view name) { rightPicture_ = CImageManager::Instance().LoadedName(name); }
 
-void CSliderCtrlEx::SetThumbPicture(std::string_view name) { LoadPicture(thumbPicture_, name); }
+void CSliderCtrlEx::SetThumbPicture(std::string_view name) { thumbPicture_ = CImageManager::Instance().LoadedName(name); }
 
 int CSliderCtrlEx::Position() const { return static_cast<int>(plat::SendMessage(GetSafeHwnd(), plat::TBM_GETPOS)); }
 

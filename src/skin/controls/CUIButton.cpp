@@ -83,10 +83,7 @@ void CUIButton::SetAttribute(std::string_view name, std::string_view value)
 
 void CUIButton::SetPicture(int state, std::string_view name)
 {
-    std::string picture(name);
-    if (!CImageManager::Instance().LoadImage(picture))
-        picture.clear();
-    pictures_[static_cast<std::size_t>(state)] = std::move(picture);
+    pictures_[static_cast<std::size_t>(state)] = CImageManager::Instance().LoadedName(name);
 }
 
 void CUIButton::SetNoPictureValue(std::string_view value) { noPictureBackground_ = skin::ParseInt(value) != 0; }

@@ -105,18 +105,14 @@ void CUILabel::SetBackColorValue(std::string_view value)
 
 void CUILabel::SetBackPictureValue(std::string_view value)
 {
-    backgroundPicture_ = value;
-    if (!CImageManager::Instance().LoadImage(backgroundPicture_))
-        backgroundPicture_.clear();
+    backgroundPicture_ = CImageManager::Instance().LoadedName(value);
 }
 
 // The icon is a picture of the skin, drawn 16 x 16 in the top-left corner when the label
 // has no background picture.
 void CUILabel::SetBackIconValue(std::string_view value)
 {
-    icon_ = value;
-    if (!CImageManager::Instance().LoadImage(icon_))
-        icon_.clear();
+    icon_ = CImageManager::Instance().LoadedName(value);
 }
 
 void CUILabel::SetToolTipValue(std::string_view value)

@@ -55,6 +55,14 @@ bool CImageManager::LoadImage(const std::string& name)
     return true;
 }
 
+std::string CImageManager::LoadedName(std::string_view name)
+{
+    std::string picture(name);
+    if (!LoadImage(picture))
+        picture.clear();
+    return picture;
+}
+
 bool CImageManager::LoadImageRect(const std::string& name, plat::Rect& rect, int frameCount, int frameMode)
 {
     if (const auto cached = GetImage(name)) {

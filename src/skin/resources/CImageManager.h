@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "plat/ui/Types.h"
 #include "skin/resources/CIMageData.h"
@@ -28,6 +29,10 @@ public:
     bool LoadImageRect(const std::string& name, plat::Rect& rect, int frameCount, int frameMode);
     // Replaces the cached picture `name` with the disk file `path` decoded with `channels`.
     bool LoadImageFromFile(const std::string& path, const std::string& name, int channels, int& width, int& height);
+
+    // `name` when its picture is cached (loaded now when needed), else empty: what a control
+    // keeps of a picture attribute, so that a missing picture is simply not drawn.
+    std::string LoadedName(std::string_view name);
 
     std::shared_ptr<CIMageData> GetImage(const std::string& name) const;
     bool Remove(const std::string& name);

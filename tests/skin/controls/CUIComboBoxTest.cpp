@@ -96,8 +96,9 @@ TEST_P(DisabledComboBox, IsGreyButItsText)
     const plat::Rect text{4, 0, 131, 26};
     for (int y = 0; y < face.Height(); ++y) {
         for (int x = 0; x < face.Width(); ++x) {
-            if (!text.Contains({x, y}))
+            if (!text.Contains({x, y})) {
                 ASSERT_EQ(Rgb(face, x, y), kGrey) << x << "," << y;
+            }
         }
     }
     EXPECT_TRUE(test::AnyPixel(face, text, 0x5A005A));

@@ -104,12 +104,15 @@ TEST(CUILabel, AlignmentStylesDecideWhichWayItGrows)
         const plat::Rect after = d.Place();
         EXPECT_EQ(after.Width(), extent.cx);
         EXPECT_EQ(after.Height(), extent.cy * 2);
-        if (c.style == plat::SS_RIGHT)
+        if (c.style == plat::SS_RIGHT) {
             EXPECT_EQ(after.right, before.right);
-        if (c.style == plat::SS_CENTER)
+        }
+        if (c.style == plat::SS_CENTER) {
             EXPECT_NEAR(after.left + after.Width() / 2.0, before.left + before.Width() / 2.0, 1);
-        if (c.style == plat::SS_CENTERIMAGE)
+        }
+        if (c.style == plat::SS_CENTERIMAGE) {
             EXPECT_NEAR(after.top + after.Height() / 2.0, before.top + before.Height() / 2.0, 1);
+        }
         else
             EXPECT_EQ(after.top, before.top);
     }
