@@ -44,7 +44,6 @@ public:
     std::optional<xdrive::WindowInfo> WaitForDialog(std::chrono::milliseconds timeout) const;
     // The rich tooltip the tab strip shows under a tab the pointer is on.
     std::optional<xdrive::WindowInfo> WaitForTabTip(std::chrono::milliseconds timeout) const;
-    const xdrive::Display& X() const { return display_; }
     // Gives `window` the keyboard and presses a key in it ("Return", "Escape").
     void PressKeyIn(const xdrive::WindowInfo& window, const std::string& key) const;
     // What `window` shows, written as a PNG named `name` among the tests' screenshots;

@@ -235,13 +235,14 @@ TEST_F(EndToEnd, WhenTheEngineDiesTheWindowClosesAndLeavesANote)
     ExpectNothingLeftBehind(true);
 
     // The killed engine's queue and address block go with the next engine's start.
-    const std::vector<std::string> killedEngines = program_->EngineSharedObjects();
+    const std::vector<std::string> killedQueues = program_->EngineQueues();
+    ASSERT_EQ(killedQueues.size(), 1u);
     Launch();
     screen_->ClickClose();
     EXPECT_EQ(program_->WaitForExit(kStepTimeout), kExitClosed);
     ExpectNothingLeftBehind();
-    for (const std::string& name : killedEngines)
-        EXPECT_FALSE(std::filesystem::exists(name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(killedQueues[0]));
+    EXPECT_FALSE(PackedProgram::AddressBlockNames(engines[0]));
 }
 
 TEST_F(EndToEnd, TheConfigurationDecidesWhichScriptPagesThereAre)

@@ -1,6 +1,7 @@
 #include "PackedProgram.h"
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -148,14 +149,37 @@ std::vector<int> PackedProgram::EngineProcesses() const
     return engines;
 }
 
-std::vector<std::string> PackedProgram::EngineSharedObjects() const
+std::vector<int> PackedProgram::EnginePids() const
 {
-    std::vector<std::string> names{"/dev/shm/" + Common::ServerAddressName(plat::LoginName(), kHostId)};
-    std::smatch match;
+    std::vector<int> pids;
+    for (const TranscriptEntry& entry : Transcript()) {
+        if (!entry.received && entry.type == 1) {
+            const std::string pid = Field(entry.text, "process_id");
+            if (!pid.empty())
+                pids.push_back(std::stoi(pid));
+        }
+    }
+    return pids;
+}
+
+std::vector<std::string> PackedProgram::EngineQueues() const
+{
+    std::vector<std::string> queues;
     const std::string log = EngineLog();
-    if (std::regex_search(log, match, std::regex("serves host id [0-9]+ on queue ([A-Za-z0-9_]+)")))
-        names.push_back("/dev/shm/" + match[1].str());
-    return names;
+    const std::regex served("serves host id [0-9]+ on queue ([A-Za-z0-9_]+)");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), served); it != std::sregex_iterator(); ++it)
+        queues.push_back("/dev/shm/" + (*it)[1].str());
+    return queues;
+}
+
+bool PackedProgram::AddressBlockNames(int pid)
+{
+    // Bytes 0 to 3 of the block: the engine's process id, little-endian.
+    std::ifstream block("/dev/shm/" + Common::ServerAddressName(plat::LoginName(), kHostId), std::ios::binary);
+    unsigned char bytes[4] = {};
+    if (!block.read(reinterpret_cast<char*>(bytes), sizeof bytes))
+        return false;
+    return static_cast<int>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<unsigned>(bytes[3]) << 24) == pid;
 }
 
 std::vector<std::string> PackedProgram::LeftBehind(bool engineKilled) const
@@ -171,13 +195,17 @@ std::vector<std::string> PackedProgram::LeftBehind(bool engineKilled) const
             candidates.push_back("/dev/shm/" + Field(entry.text, "msg_name"));
     }
     if (!engineKilled) {
-        for (const std::string& name : EngineSharedObjects())
-            candidates.push_back(name);
+        for (const std::string& queue : EngineQueues())
+            candidates.push_back(queue);
     }
     std::vector<std::string> left;
     for (const std::string& path : candidates) {
         if (fs::exists(path))
             left.push_back(path);
+    }
+    for (int engine : EnginePids()) {
+        if (!engineKilled && AddressBlockNames(engine))
+            left.push_back("the address block of engine " + std::to_string(engine));
     }
     for (int engine : EngineProcesses())
         left.push_back("engine process " + std::to_string(engine));

@@ -56,12 +56,17 @@ public:
 
     // The running engines started from this package's data folder.
     std::vector<int> EngineProcesses() const;
-    // The engine's address block and queue in /dev/shm (as its log names the queue).
-    std::vector<std::string> EngineSharedObjects() const;
+    // The engines this program registered with (as their answers to the registration say)
+    // and their queues in /dev/shm (as their log names them).
+    std::vector<int> EnginePids() const;
+    std::vector<std::string> EngineQueues() const;
+    // Whether the user's address block for packed programs exists and names engine `pid`:
+    // the name is the user's, and other programs of the user may hold it.
+    static bool AddressBlockNames(int pid);
     // What the program and its engine must not leave behind once they are gone: the
-    // per-process files in the temporary folder, the program's queue, the engine's shared
-    // objects (unless `engineKilled`: a killed engine cannot remove them; the next engine
-    // does) and the engine's process. Empty when nothing is left.
+    // per-process files in the temporary folder, the program's queue, the engine's queue
+    // and address block (unless `engineKilled`: a killed engine cannot remove them; the
+    // next engine does) and the engine's process. Empty when nothing is left.
     std::vector<std::string> LeftBehind(bool engineKilled = false) const;
 
 private:

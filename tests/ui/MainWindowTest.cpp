@@ -17,6 +17,7 @@
 #include "plat/ui/TestInput.h"
 #include "skin/builder/DialogTemplates.h"
 #include "skin/controls/CControlUI.h"
+#include "skin/controls/CVirtualTabCtrl.h"
 #include "skin/resources/CImageManager.h"
 #include "skin/resources/CResourceManager.h"
 #include "ui/CScriptContainerDlg.h"
@@ -140,6 +141,23 @@ TEST_F(MainWindowTest, ATipWithoutARunningMacroShowsTheTitleAndTheIdleIcon)
         dialog_->SendMessage(CTalvenDlg::kTrayTip, c.text ? posted_text::Keep(c.text) : 0, c.running);
         EXPECT_EQ(Tray()->icon, plat::LoadIcon(c.icon));
         EXPECT_EQ(Tray()->tip, c.tip);
+    }
+}
+
+TEST_F(MainWindowTest, EveryPageIsATabWhoseButtonsCarryItsMacrosHotkeys)
+{
+    const char* expected[][3] = {{"启动F9", "暂停/继续F10", "中止F11"},
+                                 {"启动Ctrl+F9", "暂停/继续Ctrl+F10", "中止Ctrl+F11"},
+                                 {"启动Alt+F9", "暂停/继续Alt+F10", "中止Alt+F11"}};
+    const int buttons[] = {CScriptContainerDlg::kStartButton, CScriptContainerDlg::kPauseButton,
+                           CScriptContainerDlg::kStopButton};
+    const auto strip = std::dynamic_pointer_cast<CVirtualTabCtrl>(dialog_->FindControl(CTalvenDlg::kTabStrip));
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->GetTabCount(), 4) << "the instructions and one tab per macro";
+    const auto& pages = dialog_->GetScriptPages();
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(Caption(pages[page], buttons[i]), expected[page][i]);
     }
 }
 
