@@ -65,6 +65,19 @@ void DemoScreen::ClickTab(int index) const
                    main_.box.y + kTabStripTop + kTabStripHeight / 2);
 }
 
+void DemoScreen::HoverTab(int index) const
+{
+    display_.MovePointer(main_.box.x + main_.box.width / 2, main_.box.y + main_.box.height / 2);
+    std::this_thread::sleep_for(100ms);
+    // Onto the tab and a little further, as a hand moves: a single jump from a page's
+    // window onto the strip is not always taken as the pointer entering it.
+    const int x = main_.box.x + kTabStripLeft + kTabWidth * index + kTabWidth / 2;
+    const int y = main_.box.y + kTabStripTop + kTabStripHeight / 2;
+    display_.MovePointer(x - 4, y);
+    std::this_thread::sleep_for(100ms);
+    display_.MovePointer(x, y);
+}
+
 void DemoScreen::ClickButton(int controlId) const
 {
     for (const ButtonPlace& place : kButtons) {

@@ -30,6 +30,8 @@ public:
     bool MainWindowShown() const;
 
     void ClickTab(int index) const;
+    // Moves the pointer off the tab strip and back onto tab `index`.
+    void HoverTab(int index) const;
     void ClickButton(int controlId) const;
     void ClickClose() const;
 

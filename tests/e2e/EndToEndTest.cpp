@@ -92,11 +92,12 @@ protected:
         EXPECT_EQ(left, std::vector<std::string>{});
     }
 
-    // The pointer rests on a tab after a click: the strip's tooltip shows under it, and
-    // must show its text at once, not a black box for its whole life.
-    void ExpectTheTabTipPainted()
+    // With the pointer on a tab, the strip's tooltip shows under it and must show its text
+    // at once, not a black box for its whole life.
+    void ExpectTheTabTipPainted(int tab)
     {
-        const auto tip = screen_->WaitForTabTip(5s);
+        screen_->HoverTab(tab);
+        const auto tip = screen_->WaitForTabTip(2500ms);
         ASSERT_TRUE(tip) << "no tooltip under the tab";
         double black = 1;
         EXPECT_TRUE(WaitFor(
@@ -141,7 +142,7 @@ TEST_F(EndToEnd, TheDemoRegistersWithItsEngineAndShowsOnePagePerMacro)
         })) << "tab " << tab;
         shown.insert(screen_->ShownScriptPage()->id);
         if (tab == 1) {
-            ExpectTheTabTipPainted();
+            ExpectTheTabTipPainted(tab);
             screen_->Screenshot(screen_->Main(), "counter-page");
         }
     }
