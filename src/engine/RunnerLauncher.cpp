@@ -5,6 +5,7 @@
 
 #include "diag/LogWriter.h"
 #include "ipc/RandomString.h"
+#include "ipc/ServerAddress.h"
 #include "plat/sys/FileVersion.h"
 #include "plat/sys/NamedEvent.h"
 #include "plat/sys/Process.h"
@@ -152,6 +153,18 @@ void CRunnerLauncher::TerminateRunner(const std::string& runnerPath)
     if (!plat::Process::Terminate(found.front()) ||
         !plat::Process::WaitForEnd(found.front(), kTerminateTimeout))
         Common::WriteError(Log(), "cannot end %s (process %d)", path.c_str(), found.front());
+}
+
+void CRunnerLauncher::RemoveEndedEngine(const std::string& runnerPath)
+{
+    const std::string& path = runnerPath.empty() ? runnerPath_ : runnerPath;
+    if (path.empty())
+        return;
+    auto instance = plat::NamedLock::Open(InstanceName(path, hostId_));
+    if (!instance || !instance->TryAcquire())
+        return;
+    Common::RemoveEndedServer(hostId_, {}, true);
+    instance->Release();
 }
 
 }  // namespace VornClient

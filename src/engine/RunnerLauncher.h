@@ -60,6 +60,10 @@ public:
     // when empty), also when its file has since been replaced by a new unpack, and waits
     // until it is gone.
     void TerminateRunner(const std::string& runnerPath = {});
+    // Removes the queue and address block an engine that has ended (killed, crashed) left
+    // behind, unless an engine holds the instance lock again. Taking that lock for the time
+    // of the removal keeps a new engine from publishing its own meanwhile.
+    void RemoveEndedEngine(const std::string& runnerPath = {});
 
     // Told whenever a new engine process was created (usage statistics).
     void SetEngineStartReport(std::function<void()> report) { engineStartReport_ = std::move(report); }

@@ -4,9 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include <boost/interprocess/ipc/message_queue.hpp>
+#include <boost/interprocess/shared_memory_object.hpp>
+
 #include "diag/LogWriter.h"
 #include "ipc/ShareMemory.h"
 #include "plat/sys/LittleEndian.h"
+#include "plat/sys/Process.h"
 #include "plat/sys/UserIdentity.h"
 
 namespace Common {
@@ -54,6 +58,25 @@ bool CServerAddress::Parse(const std::uint8_t (&block)[kServerAddressSize])
         return false;
     key = CRsaPublicKey::FromBlock(block + kKeyOffset);
     return true;
+}
+
+void RemoveEndedServer(std::uint32_t hostId, const std::string& keepQueue, bool withBlock)
+{
+    namespace bip = boost::interprocess;
+    std::uint8_t block[kServerAddressSize] = {};
+    CServerAddress left;
+    if (!ReadServerAddress(hostId, block) || !left.Parse(block))
+        return;
+    if (plat::Process::IsRunning(static_cast<int>(left.processId)))
+        return;
+    try {
+        if (left.queueName != keepQueue && plat::IsOwnSharedObject(left.queueName))
+            bip::message_queue::remove(left.queueName.c_str());
+        const std::string blockName = ServerAddressName(plat::LoginName(), hostId);
+        if (withBlock && plat::IsOwnSharedObject(blockName))
+            bip::shared_memory_object::remove(blockName.c_str());
+    } catch (const bip::interprocess_exception&) {
+    }
 }
 
 }  // namespace Common

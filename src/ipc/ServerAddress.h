@@ -20,6 +20,12 @@ std::string ServerAddressName(const std::string& loginName, std::uint32_t hostId
 // and the key is refused. False (and a log record) when it cannot be opened or mapped.
 [[nodiscard]] bool ReadServerAddress(std::uint32_t hostId, std::uint8_t (&buffer)[kServerAddressSize]);
 
+// Removes what an engine that has ended left behind under `hostId`: the queue its address
+// block names (unless it is `keepQueue`) and, with `withBlock`, the block itself. Nothing is
+// touched while the process the block names still runs, or when the objects are not the
+// user's own. Callers hold the engine's instance lock, so that no engine starts meanwhile.
+void RemoveEndedServer(std::uint32_t hostId, const std::string& keepQueue, bool withBlock);
+
 // What the host reads from the block.
 struct CServerAddress {
     std::uint32_t processId = 0;  // the engine's, in bytes 0 to 3

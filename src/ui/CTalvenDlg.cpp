@@ -7,6 +7,7 @@
 #include "app/MacroList.h"
 #include "engine/EngineStart.h"
 #include "engine/MacroHelper.h"
+#include "engine/RunnerLauncher.h"
 #include "plat/sys/FileAttributes.h"
 #include "plat/sys/Folders.h"
 #include "plat/sys/Profile.h"
@@ -394,6 +395,8 @@ plat::LRESULT CTalvenDlg::WindowProc(plat::UINT message, plat::WPARAM wParam, pl
 void CTalvenDlg::OnEngineEnded(plat::WPARAM text)
 {
     Helper().NotifyHostExit();
+    // A killed engine leaves its queue and address block behind; they go with it.
+    VornClient::CRunnerLauncher::Instance().RemoveEndedEngine();
     if (text) {
         posted_text::Take(text);
         const std::string log = plat::Program().folder + "talvenlog.txt";

@@ -85,10 +85,10 @@ protected:
     }
 
     // After the program has gone: its engine follows, and nothing of theirs stays.
-    void ExpectNothingLeftBehind(bool engineKilled = false)
+    void ExpectNothingLeftBehind()
     {
         std::vector<std::string> left;
-        WaitFor([&] { return (left = program_->LeftBehind(engineKilled)).empty(); });
+        WaitFor([&] { return (left = program_->LeftBehind()).empty(); });
         EXPECT_EQ(left, std::vector<std::string>{});
     }
 
@@ -233,17 +233,8 @@ TEST_F(EndToEnd, WhenTheEngineDiesTheWindowClosesAndLeavesANote)
     EXPECT_EQ(program_->WaitForExit(kStepTimeout), kExitEngineEnded);
     const std::string note = test::ReadFileText(program_->ProgramFolder() + "talvenlog.txt");
     EXPECT_FALSE(note.empty());
-    ExpectNothingLeftBehind(true);
-
-    // The killed engine's queue and address block go with the next engine's start.
-    const std::vector<std::string> killedQueues = program_->EngineQueues();
-    ASSERT_EQ(killedQueues.size(), 1u);
-    Launch();
-    screen_->ClickClose();
-    EXPECT_EQ(program_->WaitForExit(kStepTimeout), kExitClosed);
+    // The killed engine's queue and address block go with the window.
     ExpectNothingLeftBehind();
-    EXPECT_FALSE(std::filesystem::exists(killedQueues[0]));
-    EXPECT_FALSE(PackedProgram::AddressBlockNames(engines[0]));
 }
 
 TEST_F(EndToEnd, TheConfigurationDecidesWhichScriptPagesThereAre)

@@ -182,7 +182,7 @@ bool PackedProgram::AddressBlockNames(int pid)
     return static_cast<int>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<unsigned>(bytes[3]) << 24) == pid;
 }
 
-std::vector<std::string> PackedProgram::LeftBehind(bool engineKilled) const
+std::vector<std::string> PackedProgram::LeftBehind() const
 {
     std::vector<std::string> candidates;
     char id[16];
@@ -194,17 +194,15 @@ std::vector<std::string> PackedProgram::LeftBehind(bool engineKilled) const
         if (entry.received && entry.type == 1)
             candidates.push_back("/dev/shm/" + Field(entry.text, "msg_name"));
     }
-    if (!engineKilled) {
-        for (const std::string& queue : EngineQueues())
-            candidates.push_back(queue);
-    }
+    for (const std::string& queue : EngineQueues())
+        candidates.push_back(queue);
     std::vector<std::string> left;
     for (const std::string& path : candidates) {
         if (fs::exists(path))
             left.push_back(path);
     }
     for (int engine : EnginePids()) {
-        if (!engineKilled && AddressBlockNames(engine))
+        if (AddressBlockNames(engine))
             left.push_back("the address block of engine " + std::to_string(engine));
     }
     for (int engine : EngineProcesses())

@@ -65,9 +65,9 @@ public:
     static bool AddressBlockNames(int pid);
     // What the program and its engine must not leave behind once they are gone: the
     // per-process files in the temporary folder, the program's queue, the engine's queue
-    // and address block (unless `engineKilled`: a killed engine cannot remove them; the
-    // next engine does) and the engine's process. Empty when nothing is left.
-    std::vector<std::string> LeftBehind(bool engineKilled = false) const;
+    // and address block (a killed engine's go with the window that outlived it) and the
+    // engine's process. Empty when nothing is left.
+    std::vector<std::string> LeftBehind() const;
 
 private:
     test::ScratchFolder scratch_;

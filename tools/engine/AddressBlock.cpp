@@ -1,6 +1,5 @@
 #include "AddressBlock.h"
 
-#include <boost/interprocess/ipc/message_queue.hpp>
 #include <boost/interprocess/mapped_region.hpp>
 #include <boost/interprocess/shared_memory_object.hpp>
 
@@ -14,26 +13,6 @@
 namespace Morvane {
 
 namespace bip = boost::interprocess;
-
-namespace {
-
-// A block left by an engine that was killed still names its queue, which nobody removed:
-// that queue goes with the block. Only the queue of an engine that has ended is touched.
-void RemoveQueueOfEndedEngine(std::uint32_t hostId, const std::string& ownQueue)
-{
-    std::uint8_t block[Common::kServerAddressSize] = {};
-    Common::CServerAddress left;
-    if (!Common::ReadServerAddress(hostId, block) || !left.Parse(block) || left.queueName == ownQueue)
-        return;
-    if (plat::Process::IsRunning(static_cast<int>(left.processId)) || !plat::IsOwnSharedObject(left.queueName))
-        return;
-    try {
-        bip::message_queue::remove(left.queueName.c_str());
-    } catch (const bip::interprocess_exception&) {
-    }
-}
-
-}  // namespace
 
 plat::Result<CAddressBlock> CAddressBlock::Publish(std::uint32_t hostId, const std::string& queueName,
                                                    const Common::CRsaPublicKey& key)
@@ -50,7 +29,8 @@ plat::Result<CAddressBlock> CAddressBlock::Publish(std::uint32_t hostId, const s
     std::memcpy(block + 168, key.exponent, sizeof key.exponent);
 
     const std::string name = Common::ServerAddressName(plat::LoginName(), hostId);
-    RemoveQueueOfEndedEngine(hostId, queueName);
+    // A block left by an engine that was killed still names its queue, which nobody removed.
+    Common::RemoveEndedServer(hostId, queueName, false);
     try {
         bip::shared_memory_object::remove(name.c_str());
         bip::permissions owner;
