@@ -50,19 +50,23 @@ std::string FindTempFolder()
     return "/tmp/";
 }
 
+// An XDG base folder: the variable's value when it is an absolute path (the rule of the
+// XDG base directory specification), else `underHome` in the user's home folder.
+std::string XdgFolder(const char* variable, const char* underHome)
+{
+    if (const char* value = std::getenv(variable); value && *value == '/')
+        return value;
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+        const passwd* user = ::getpwuid(::geteuid());
+        home = user ? user->pw_dir : "/tmp";
+    }
+    return std::string(home) + "/" + underHome;
+}
+
 std::string FindAppDataFolder()
 {
-    std::string folder;
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') {
-        folder = data;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || !*home) {
-            const passwd* user = ::getpwuid(::geteuid());
-            home = user ? user->pw_dir : "/tmp";
-        }
-        folder = std::string(home) + "/.local/share";
-    }
+    const std::string folder = XdgFolder("XDG_DATA_HOME", ".local/share");
     CreateFolders(folder);
     return WithSlash(folder);
 }
@@ -79,6 +83,11 @@ const std::string& AppDataFolder()
 {
     static const std::string folder = FindAppDataFolder();
     return folder;
+}
+
+std::string ConfigFolder()
+{
+    return WithSlash(XdgFolder("XDG_CONFIG_HOME", ".config"));
 }
 
 Status EnsurePrivateFolder(const std::string& path)

@@ -19,6 +19,10 @@ std::string PerProcessTempFile(std::string_view name);
 // created when missing. Looked up once, then cached.
 const std::string& AppDataFolder();
 
+// The user's configuration folder, ending with "/": $XDG_CONFIG_HOME when it is an absolute
+// path, else ~/.config/. Looked up at each call and not created.
+std::string ConfigFolder();
+
 // Makes sure that `path` is a folder of the current user's that nobody else can use:
 // creates it with mode 0700 when missing, refuses a link or another user's folder,
 // and takes group and other permissions away from an own folder.
