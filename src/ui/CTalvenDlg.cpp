@@ -26,6 +26,7 @@
 #include "ui/CEulaDlg.h"
 #include "ui/CInstructionsDlg.h"
 #include "ui/CScriptContainerDlg.h"
+#include "ui/CSetupOptionDlg.h"
 #include "ui/CTalvenDlgChildCallback.h"
 #include "ui/MainWindowLayout.h"
 #include "ui/PostedText.h"
@@ -109,6 +110,10 @@ int CTalvenDlg::OnSkinReady()
     InitialiseMainWindow();
     if (!GetSafeHwnd())
         return 1;  // the engine could not be started: the window is gone
+    // The stored priority and beep are in force from the start.
+    settings_ = std::make_shared<CSetupOptionDlg>(GetSafeHwnd(), Helper());
+    settings_->Load();
+    settings_->ApplyPriority();
     SetNotifyCallback([this](plat::UINT message, int code, int controlId, std::shared_ptr<CControlUI>,
                              plat::LPARAM) { return message == plat::WM_COMMAND ? OnCommand(code, controlId) : 0; },
                       0);
@@ -304,6 +309,10 @@ plat::LRESULT CTalvenDlg::OnCommand(int code, int controlId)
     if (code != 0)
         return 0;
     switch (controlId) {
+    case kSettingsButton:
+        if (settings_)
+            settings_->DoModal();
+        break;
     case kStatementButton: {
         auto statement = std::make_shared<CEulaDlg>(GetSafeHwnd());
         statement->DoModal();

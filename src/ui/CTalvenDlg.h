@@ -12,6 +12,7 @@
 
 class CMacroList;
 class CScriptContainerDlg;
+class CSetupOptionDlg;
 class CVirtualTabCtrl;
 namespace plat {
 class Bitmap;
@@ -97,6 +98,7 @@ private:
     std::string configurationPath_;
     std::unique_ptr<CMacroList> package_;
     plat::NOTIFYICONDATA tray_{};
+    std::shared_ptr<CSetupOptionDlg> settings_;
     std::vector<std::shared_ptr<CScriptContainerDlg>> scriptPages_;
     std::shared_ptr<MacroActivity> activity_ = std::make_shared<MacroActivity>();
     Ending ending_ = Ending::kOpen;

@@ -41,6 +41,9 @@ bool CIDialogBuilder::LoadSkin(int skinId)
         return false;
     }
     dialogXml_ = description;
+    // A dialog shown again loads its skin again: its pictures and colour rectangles start anew.
+    pictures_.clear();
+    colorRects_.clear();
     for (const auto& attribute : dialogXml_->attributes)
         OnDialogAttribute(attribute->name, attribute->value);
     return true;
