@@ -172,13 +172,15 @@ def caption_button(kind, state):
 
 
 # Check and radio strips: eight 16 x 16 frames, unchecked normal, hover, pressed,
-# disabled, then the same four checked.
+# disabled, then the same four checked. They take the window's blue: an outlined box that
+# turns blue under the mouse, filled blue with a white mark when checked.
 BOX = 16
-FRAME_STYLES = {
-    "normal": dict(border=GREY_LINE, fill=WHITE, mark=GREEN),
-    "hover": dict(border=GREEN, fill=WHITE, mark=GREEN),
-    "pressed": dict(border=GREEN_DARK, fill=(226, 240, 231), mark=GREEN_DARK),
-    "disabled": dict(border=(200, 200, 200), fill=(240, 240, 240), mark=(175, 175, 175)),
+BOX_LINE = (160, 170, 182)
+BOX_STYLES = {
+    "normal": dict(border=BOX_LINE, fill=WHITE, on=BLUE),
+    "hover": dict(border=BLUE, fill=(240, 248, 254), on=(30, 156, 230)),
+    "pressed": dict(border=BLUE_DARK, fill=(214, 234, 250), on=BLUE_DARK),
+    "disabled": dict(border=(208, 212, 218), fill=(243, 244, 246), on=(178, 196, 214)),
 }
 
 
@@ -186,50 +188,64 @@ def strip(name, draw_frame):
     c = Canvas(BOX * 8, BOX)
     for checked in (False, True):
         for i, state in enumerate(("normal", "hover", "pressed", "disabled")):
-            draw_frame(c, (4 if checked else 0) * BOX + i * BOX, FRAME_STYLES[state], checked)
+            draw_frame(c, (4 if checked else 0) * BOX + i * BOX, BOX_STYLES[state], checked)
     c.save(name)
 
 
 def radio_frame(c, x, style, checked):
     cx, cy = x + BOX / 2, BOX / 2
-    c.fill(circle(cx, cy, 7.0), style["border"])
-    c.fill(circle(cx, cy, 6.0), style["fill"])
+    c.fill(circle(cx, cy, 7.0), style["on"] if checked else style["border"])
+    c.fill(circle(cx, cy, 5.9), style["fill"] if not checked else WHITE)
     if checked:
-        c.fill(circle(cx, cy, 3.4), style["mark"])
+        c.fill(circle(cx, cy, 3.3), style["on"])
 
 
 def check_frame(c, x, style, checked):
-    c.fill(rounded_rect(x + 1, 1, x + BOX - 1, BOX - 1, 2.5), style["border"])
-    c.fill(rounded_rect(x + 2, 2, x + BOX - 2, BOX - 2, 1.8), style["fill"])
+    outer = rounded_rect(x + 1, 1, x + BOX - 1, BOX - 1, 2.5)
     if checked:
-        c.fill(stroke([(x + 4.2, 8.3), (x + 7.0, 11.0), (x + 11.8, 5.2)], 2.0), style["mark"])
+        c.fill(outer, style["on"])
+        c.fill(stroke([(x + 4.4, 8.2), (x + 7.0, 10.8), (x + 11.6, 5.4)], 1.9), WHITE)
+    else:
+        c.fill(outer, style["border"])
+        c.fill(rounded_rect(x + 2, 2, x + BOX - 2, BOX - 2, 1.8), style["fill"])
 
 
-# Slider: the channel left and right of the thumb, and the thumb.
+# Slider: the channel left of the thumb (the part reached, in the window's blue) and right of
+# it, each a thin rounded bar in the middle of a taller transparent picture, so that the
+# channel is easy to click; and a round thumb that sits centred on it.
+SLIDER_W, SLIDER_H, SLIDER_BAR = 250, 14, 4
+
+
 def slider():
-    width, height = 250, 6
-    for name, color in (("SliderCtrl_Left.png", GREEN), ("SliderCtrl_Right.png", GREY_SOFT)):
-        c = Canvas(width, height)
-        c.fill(rounded_rect(0, 1, width, height - 1, 2), color)
+    top = (SLIDER_H - SLIDER_BAR) / 2
+    for name, color in (("SliderCtrl_Left.png", BLUE), ("SliderCtrl_Right.png", (214, 220, 228))):
+        c = Canvas(SLIDER_W, SLIDER_H)
+        c.fill(rounded_rect(0, top, SLIDER_W, top + SLIDER_BAR, SLIDER_BAR / 2), color)
         c.save(name)
-    c = Canvas(10, 10)
-    c.fill(circle(5, 5, 5), GREEN_DARK)
-    c.fill(circle(5, 5, 3.8), WHITE)
-    c.fill(circle(5, 5, 1.6), GREEN)
+    c = Canvas(18, 18)
+    c.fill(circle(9, 9.6, 8.4), (0, 40, 80), 0.18)
+    c.fill(circle(9, 9, 7.6), BLUE)
+    c.fill(circle(9, 9, 5.6), WHITE)
+    c.fill(circle(9, 9, 2.4), BLUE)
     c.save("SliderCtrl_Thumb.png")
 
 
-# The settings page: a light panel under the caption with the two groups marked.
+# The settings page below the caption: two light cards, one per group, each with a blue
+# mark before its title and a line under it. The bottom band is the dialog's own.
+SETUP_W, SETUP_H = 548, 227
+SETUP_CARDS = ((11, 10, 195, 217), (205, 10, 537, 217))
+CARD_LINE = (222, 227, 234)
+
+
 def setup_background():
-    width, height = 548, 272
-    c = Canvas(width, height)
-    vertical_gradient(c, (0, 0, width, height), (252, 253, 252), (244, 247, 245))
-    vertical_gradient(c, (0, 0, width, 4), (214, 228, 220), (248, 250, 249))
-    for left in (16, 201):
-        c.fill(rounded_rect(left, 17, left + 3, 31, 1.2), GREEN)
-    c.fill(lambda x, y: 196 <= x < 197 and 18 <= y < 206, (226, 231, 228))
-    c.fill(lambda x, y: 12 <= x < width - 12 and 216 <= y < 217, (222, 228, 224))
-    c.fill(lambda x, y: 217 <= y, (237, 241, 239))
+    c = Canvas(SETUP_W, SETUP_H)
+    c.fill(lambda x, y: True, PAGE)
+    for left, top, right, bottom in SETUP_CARDS:
+        c.fill(rounded_rect(left, top + 1, right, bottom + 1, 5), (0, 40, 80), 0.05)
+        c.fill(rounded_rect(left, top, right, bottom, 5), CARD_LINE)
+        c.fill(rounded_rect(left + 1, top + 1, right - 1, bottom - 1, 4), WHITE)
+        c.fill(rounded_rect(left + 12, top + 12, left + 15, top + 26, 1.2), BLUE)
+        c.fill(lambda x, y, l=left, r=right, t=top: l + 12 <= x < r - 12 and t + 36 <= y < t + 37, (234, 237, 242))
     c.save("SetupBg.png")
 
 
@@ -287,6 +303,7 @@ def main():
     logo()
     for state in ("Normal", "Over", "Down", "Disable"):
         page_button("PrimaryBtn", 100, PRIMARY_FACES, state)
+        page_button("PrimaryBtn120", 120, PRIMARY_FACES, state)
         for width in (84, 120, 150):
             page_button("Btn%d" % width, width, PLAIN_FACES, state)
     tab_strip()
