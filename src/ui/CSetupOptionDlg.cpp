@@ -70,7 +70,8 @@ void CSetupOptionDlg::Load()
     loadedHotkeyMode_ = hotkeyMode_;
     priority_ = settings.GetInt(kSection, kPriorityKey, plat::kNormalPriorityStep);
     beep_ = settings.GetInt(kSection, kBeepKey, 1);
-    // The engine hears the stored switch once; it starts with the beep on.
+    // The engine hears the stored switch alone: a request for the default that this one
+    // replaces at once would only cost a round trip.
     helper_.SetBeep(beep_ != 0);
     const auto entry = plat::Autostart::ForName(kAutostartPrefix, CurrentPackageValues().fileName);
     autostart_ = entry && entry->IsOn() ? 1 : 0;
