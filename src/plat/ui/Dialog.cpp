@@ -1,5 +1,8 @@
 #include "plat/ui/Dialog.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include "plat/ui/Button.h"
 #include "plat/ui/ComboBox.h"
 #include "plat/ui/DC.h"
@@ -152,9 +155,17 @@ void Dialog::EndDialog(int result) {
     if (loop_) {
         ShowWindow(SW_HIDE);
         loop_->Exit(result);
-    } else {
-        DestroyWindow();
+        return;
     }
+    // A modeless dialog may be ended from a handler of one of its own controls, which still
+    // runs on its window and its controls: it goes out of sight now and is destroyed once
+    // the handlers have returned. Handles are never reused, so a stale one finds nothing.
+    ShowWindow(SW_HIDE);
+    const HWND hwnd = GetSafeHwnd();
+    QTimer::singleShot(0, QCoreApplication::instance(), [hwnd] {
+        if (Window* window = Window::FromHandle(hwnd))
+            window->DestroyWindow();
+    });
 }
 
 void Dialog::PostNcDestroy() {

@@ -37,6 +37,8 @@ public:
 
     int DoModal();
     bool CreateModeless(HWND parent);
+    // A modal dialog's loop ends; a modeless dialog hides at once and is destroyed once the
+    // handlers running now have returned.
     void EndDialog(int result);
     int GetTemplateId() const { return templateId_; }
     HWND GetParentHwnd() const { return parent_; }

@@ -263,4 +263,24 @@ TEST(SkinChildDialogs, TheFirstPageTheCallbackMakesSitsAtItsOffset)
     EXPECT_EQ(Rgb(shot, 60, 50), kRed);
 }
 
+TEST(SkinDialogs, AModelessDialogEndedByItsOwnButtonGoesAfterTheClick)
+{
+    UseDialogSkin(R"(<Dialog Size="200,100"><Container><Button ControlId="5" ControlSize="0,0,80,30" Pos="10,10"
+                     Text="Done"/></Container></Dialog>)");
+    const auto dialog = OpenDialog();
+    dialog->SetNotifyCallback(
+        [&](plat::UINT, int code, int id, std::shared_ptr<CControlUI>, plat::LPARAM) {
+            if (code == 0 && id == 5)
+                dialog->EndDialog(plat::IDOK);
+            return 1;
+        },
+        0);
+    const std::weak_ptr<CControlUI> button = dialog->FindControl(5);
+    plat::test::Click(dialog->FindControlWindow(5), {40, 15});
+    EXPECT_FALSE(dialog->IsWindowVisible());
+    plat::test::WaitUntil([&] { return !dialog->GetSafeHwnd(); });
+    EXPECT_EQ(dialog->GetSafeHwnd(), 0u);
+    EXPECT_TRUE(button.expired());
+}
+
 }  // namespace
