@@ -14,24 +14,6 @@ namespace {
 using namespace enginetest;
 using namespace VornProto;
 
-constexpr int kStarted = 1, kPaused = 2, kContinued = 3, kEnded = 4;
-
-std::vector<int> Statuses(const std::vector<RawHost::Notice>& notices)
-{
-    std::vector<int> statuses;
-    for (const auto& notice : notices)
-        statuses.push_back(notice.status);
-    return statuses;
-}
-
-template <typename Message>
-Message ForMacro(const std::string& id)
-{
-    Message message;
-    message.set_macro_id(id);
-    return message;
-}
-
 class EngineHostsTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(engine_.Start()) << "the engine did not signal its ready event"; }

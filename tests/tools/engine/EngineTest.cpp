@@ -18,23 +18,6 @@ using namespace enginetest;
 using namespace VornProto;
 namespace fs = std::filesystem;
 
-constexpr int kStarted = 1, kPaused = 2, kContinued = 3, kEnded = 4;
-
-std::vector<int> Statuses(const std::vector<RawHost::Notice>& notices)
-{
-    std::vector<int> statuses;
-    for (const auto& notice : notices)
-        statuses.push_back(notice.status);
-    return statuses;
-}
-
-_RunMacro_R RunRequest(const std::string& id)
-{
-    _RunMacro_R request;
-    request.set_macro_id(id);
-    return request;
-}
-
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -79,7 +62,7 @@ TEST_F(EngineTest, AddAndRunAMacro)
     EXPECT_EQ(info.runner_version(), Morvane::kEngineVersion);
     EXPECT_FALSE(info.last_write_time().empty());
 
-    ASSERT_EQ(host_.Request(MT_RUN_MACRO, RunRequest("hello")), 0);
+    ASSERT_EQ(host_.Request(MT_RUN_MACRO, ForMacro<_RunMacro_R>("hello")), 0);
     const auto notices = host_.WaitForNotices(2);
     EXPECT_EQ(Statuses(notices), (std::vector<int> {kStarted, kEnded}));
     ASSERT_FALSE(notices.empty());
@@ -99,8 +82,8 @@ TEST_F(EngineTest, AddAndRunAMacro)
     _SetBeep_R beep;
     beep.set_is_eable(false);
     EXPECT_EQ(host_.Request(MT_SET_BEEP, beep), 0);
-    EXPECT_EQ(host_.Request(MT_RUN_MACRO, RunRequest("nobody")), Morvane::kResultUnknownMacro);
-    EXPECT_EQ(host_.Request(9, RunRequest("hello")), Morvane::kResultUnsupported);
+    EXPECT_EQ(host_.Request(MT_RUN_MACRO, ForMacro<_RunMacro_R>("nobody")), Morvane::kResultUnknownMacro);
+    EXPECT_EQ(host_.Request(9, ForMacro<_RunMacro_R>("hello")), Morvane::kResultUnsupported);
     EXPECT_EQ(host_.RequestEmpty(MT_HOST_EXIT), 0);
 }
 
@@ -135,9 +118,9 @@ TEST_F(EngineTest, EncodedMacrosAreReadAndDamagedOnesRefused)
 TEST_F(EngineTest, PauseContinueAndStopThroughRequests)
 {
     AddText("loop.txt", "@id loop\nrepeat\n  delay 10\nend\n");
-    ASSERT_EQ(host_.Request(MT_RUN_MACRO, RunRequest("loop")), 0);
+    ASSERT_EQ(host_.Request(MT_RUN_MACRO, ForMacro<_RunMacro_R>("loop")), 0);
     ASSERT_EQ(host_.WaitForNotices(1).size(), 1u);
-    EXPECT_EQ(host_.Request(MT_RUN_MACRO, RunRequest("loop")), Morvane::kResultBusy);
+    EXPECT_EQ(host_.Request(MT_RUN_MACRO, ForMacro<_RunMacro_R>("loop")), Morvane::kResultBusy);
 
     _FlipMacroState_R flip;
     flip.set_macro_id("loop");
@@ -151,7 +134,7 @@ TEST_F(EngineTest, PauseContinueAndStopThroughRequests)
     EXPECT_EQ(host_.Request(MT_FLIP_MACRO_STATE, flip), Morvane::kResultNotRunning);
 
     // Stop-all ends a fresh run as well.
-    ASSERT_EQ(host_.Request(MT_RUN_MACRO, RunRequest("loop")), 0);
+    ASSERT_EQ(host_.Request(MT_RUN_MACRO, ForMacro<_RunMacro_R>("loop")), 0);
     ASSERT_EQ(host_.WaitForNotices(5).size(), 5u);
     _StopAllMacro_R stopAll;
     stopAll.set_include_vornui_threads(true);
@@ -163,11 +146,11 @@ TEST_F(EngineTest, AStartTheHostRefusesNeverRuns)
 {
     AddText("once.txt", "@id once\nlog ran\n");
     host_.SetConfirm(false);
-    ASSERT_EQ(host_.Request(MT_RUN_MACRO, RunRequest("once")), 0);
+    ASSERT_EQ(host_.Request(MT_RUN_MACRO, ForMacro<_RunMacro_R>("once")), 0);
     ASSERT_TRUE(WaitUntil([&] { return host_.Confirmations().size() == 1; }));
     // The refused run is over at once: a new start is accepted, and this one the host allows.
     host_.SetConfirm(true);
-    ASSERT_TRUE(WaitUntil([&] { return host_.Request(MT_RUN_MACRO, RunRequest("once")) == 0; }, 5s));
+    ASSERT_TRUE(WaitUntil([&] { return host_.Request(MT_RUN_MACRO, ForMacro<_RunMacro_R>("once")) == 0; }, 5s));
     EXPECT_EQ(Statuses(host_.WaitForNotices(2)), (std::vector<int> {kStarted, kEnded}));
     EXPECT_EQ(host_.Confirmations().size(), 2u);
 }
@@ -181,19 +164,19 @@ TEST_F(EngineTest, SetMacroAppliesTheFieldsItsFlagsName)
     // Posted messages are handled beside later requests, so only the outcome is waited for.
     disable.mutable_macro_info()->set_alter_flag(0x04);  // the begin hotkey only: `enable` stays
     ASSERT_EQ(host_.Post(MT_SET_MACRO, disable), 0);
-    EXPECT_EQ(host_.Request(MT_RUN_MACRO, RunRequest("gate")), 0);
+    EXPECT_EQ(host_.Request(MT_RUN_MACRO, ForMacro<_RunMacro_R>("gate")), 0);
     ASSERT_EQ(host_.WaitForNotices(2).size(), 2u);
 
     disable.mutable_macro_info()->set_alter_flag(29);
     ASSERT_EQ(host_.Post(MT_SET_MACRO, disable), 0);
-    EXPECT_TRUE(WaitUntil([&] { return host_.Request(MT_RUN_MACRO, RunRequest("gate")) == Morvane::kResultRefused; }));
+    EXPECT_TRUE(WaitUntil([&] { return host_.Request(MT_RUN_MACRO, ForMacro<_RunMacro_R>("gate")) == Morvane::kResultRefused; }));
 }
 
 TEST_F(EngineTest, UserVariablesAreSavedAndRestoredPerMacro)
 {
     AddText("count.txt", "@id count\n@var n = 1\nlog n is $n\nset n 2\n");
     const auto runAndWait = [&](std::size_t notices) {
-        ASSERT_EQ(host_.Request(MT_RUN_MACRO, RunRequest("count")), 0);
+        ASSERT_EQ(host_.Request(MT_RUN_MACRO, ForMacro<_RunMacro_R>("count")), 0);
         ASSERT_EQ(host_.WaitForNotices(notices).size(), notices);
     };
     runAndWait(2);
@@ -219,7 +202,7 @@ TEST_F(EngineTest, UserVariablesAreSavedAndRestoredPerMacro)
 TEST_F(EngineTest, TranscriptHasALinePerMessageWithoutTheSessionKey)
 {
     AddText("t.txt", "@id t\nlog x\n");
-    ASSERT_EQ(host_.Request(MT_RUN_MACRO, RunRequest("t")), 0);
+    ASSERT_EQ(host_.Request(MT_RUN_MACRO, ForMacro<_RunMacro_R>("t")), 0);
     ASSERT_EQ(host_.WaitForNotices(2).size(), 2u);
     const std::string transcript = test::ReadFileText(engine_.TranscriptPath());
     for (const char* expected : {

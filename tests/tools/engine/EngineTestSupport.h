@@ -136,6 +136,25 @@ private:
     std::optional<plat::Process> process_;
 };
 
+// The statuses of the engine's notices (16), in order.
+constexpr int kStarted = 1, kPaused = 2, kContinued = 3, kEnded = 4;
+inline std::vector<int> Statuses(const std::vector<RawHost::Notice>& notices)
+{
+    std::vector<int> statuses;
+    for (const auto& notice : notices)
+        statuses.push_back(notice.status);
+    return statuses;
+}
+
+// A request that names one macro (run, flip, stop...).
+template <typename Message>
+Message ForMacro(const std::string& id)
+{
+    Message message;
+    message.set_macro_id(id);
+    return message;
+}
+
 inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s)
 {
     return ipctest::WaitUntil(done, limit);
