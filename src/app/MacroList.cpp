@@ -201,7 +201,7 @@ void CMacroList::ExtractArchives(PackageStream& stream, std::uint32_t macroCount
             continue;
         }
         for (const UnzipFailure& failure : UnzipToFolder(reader, archive.destination, "", archive.executable))
-            Lose({.part = archive.part, .entry = failure.name, .reason = ArchiveResultText(failure.code)}, stream.Path());
+            Lose({.part = archive.part, .entry = failure.name, .reason = failure.reason}, stream.Path());
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include <ctime>
 
+#include "archive/ExtraField.h"
+#include "plat/sys/LittleEndian.h"
+
 namespace {
 
 constexpr std::uint16_t kUnixTimeTag = 0x5455;  // "UT"
@@ -12,7 +15,14 @@ bool IsDosLikeHost(std::uint32_t host)
     return host == 0 || host == 7 || host == 11 || host == 14;
 }
 
+// The host whose external attributes carry a Unix mode in their high 16 bits.
 constexpr std::uint32_t kUnixHost = 3;
+
+constexpr std::uint32_t kFileTypeMask = 0170000;
+constexpr std::uint32_t kSymbolicLinkType = 0120000;
+constexpr std::uint32_t kFlagEncrypted = 0x01;
+constexpr std::uint32_t kFlagStrongEncryption = 0x40;
+constexpr std::uint32_t kAesMethod = 99;
 constexpr std::uint32_t kDosAttributeMask = plat::kAttributeReadOnly | plat::kAttributeHidden |
                                             plat::kAttributeSystem | plat::kAttributeDirectory |
                                             plat::kAttributeArchive;
@@ -34,14 +44,6 @@ plat::FileTime FromDosDateTime(std::uint32_t dosDateTime)
     return plat::FileTime::clock::from_time_t(std::mktime(&parts));
 }
 
-std::uint32_t ReadLittle(const std::uint8_t* bytes, std::size_t count)
-{
-    std::uint32_t value = 0;
-    for (std::size_t i = count; i-- > 0;)
-        value = value << 8 | bytes[i];
-    return value;
-}
-
 }  // namespace
 
 void FillEntryInfo(const ArchiveEntryRecord& record, ArchiveEntryInfo& info)
@@ -58,7 +60,18 @@ void FillEntryInfo(const ArchiveEntryRecord& record, ArchiveEntryInfo& info)
             info.attributes |= plat::kAttributeReadOnly;
     }
     // Only the permission bits: setuid, setgid and sticky never come from an archive.
-    info.unixPermissions = host == kUnixHost ? (external >> 16) & 0777 : 0;
+    const std::uint32_t mode = host == kUnixHost ? external >> 16 : 0;
+    info.unixPermissions = mode & 0777;
+    info.symbolicLink = (mode & kFileTypeMask) == kSymbolicLinkType;
+    info.method = static_cast<std::uint16_t>(record.method);
+    if (record.method == kAesMethod)
+        info.encryption = EntryEncryption::kAes;
+    else if (record.flags & kFlagStrongEncryption)
+        info.encryption = EntryEncryption::kStrong;
+    else if (record.flags & kFlagEncrypted)
+        info.encryption = EntryEncryption::kPassword;
+    else
+        info.encryption = EntryEncryption::kNone;
     const plat::FileTime time = FromDosDateTime(record.dosDateTime);
     info.creationTime = time;
     info.accessTime = time;
@@ -67,29 +80,19 @@ void FillEntryInfo(const ArchiveEntryRecord& record, ArchiveEntryInfo& info)
 
 void ApplyExtraTimes(const std::uint8_t* extra, std::size_t size, ArchiveEntryInfo& info)
 {
-    std::size_t offset = 0;
-    while (size - offset >= 4) {
-        const std::uint32_t tag = ReadLittle(extra + offset, 2);
-        const std::size_t length = ReadLittle(extra + offset + 2, 2);
-        offset += 4;
-        if (length > size - offset)
-            return;
-        if (tag == kUnixTimeTag && length >= 1) {
-            const std::uint8_t flags = extra[offset];
-            plat::FileTime* const targets[] = {&info.modificationTime, &info.accessTime,
-                                               &info.creationTime};
-            std::size_t at = 1;
-            for (int bit = 0; bit < 3; ++bit) {
-                if ((flags & (1 << bit)) == 0)
-                    continue;
-                if (length - at < 4)
-                    break;
-                const std::uint32_t seconds = ReadLittle(extra + offset + at, 4);
-                *targets[bit] = plat::FileTime::clock::from_time_t(static_cast<std::time_t>(seconds));
-                at += 4;
-            }
-            return;
-        }
-        offset += length;
+    const auto block = FindExtraBlock(extra, size, kUnixTimeTag);
+    if (!block || block->empty())
+        return;
+    const std::uint8_t flags = (*block)[0];
+    plat::FileTime* const targets[] = {&info.modificationTime, &info.accessTime, &info.creationTime};
+    std::size_t at = 1;
+    for (int bit = 0; bit < 3; ++bit) {
+        if ((flags & (1 << bit)) == 0)
+            continue;
+        if (block->size() - at < 4)
+            break;
+        const std::uint32_t seconds = plat::LoadLittle32(block->data() + at);
+        *targets[bit] = plat::FileTime::clock::from_time_t(static_cast<std::time_t>(seconds));
+        at += 4;
     }
 }

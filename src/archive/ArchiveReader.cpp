@@ -11,10 +11,11 @@
 #include <minizip/unzip.h>
 
 #include "archive/ArchiveStream.h"
+#include "archive/EntryName.h"
 #include "archive/EntryStream.h"
+#include "archive/InsideFolder.h"
 #include "plat/sys/File.h"
 #include "plat/sys/FileAttributes.h"
-#include "plat/sys/Folders.h"
 #include "plat/sys/PendingFile.h"
 #include "plat/sys/Text.h"
 
@@ -22,6 +23,9 @@ namespace {
 
 // Names and extra fields have 16-bit lengths, so these buffers hold any of them.
 constexpr std::size_t kFieldBufferSize = 0x10000;
+constexpr unsigned long kFlagUtf8Name = 0x800;
+// The longest link target the system takes (PATH_MAX less its NUL).
+constexpr std::size_t kMaxLinkTarget = 4095;
 
 bool IsSeparator(char c)
 {
@@ -122,6 +126,8 @@ struct ArchiveReader::State {
     std::uint32_t ReadInfo(int index, unz_file_info64& record, ArchiveEntryInfo& info);
     std::uint32_t WriteEntry(const unz_file_info64& record, ArchiveEntryInfo& info, const std::string& target,
                              unsigned addedPermissions);
+    std::uint32_t ReadLink(const unz_file_info64& record, std::string& target);
+    std::uint32_t PlaceLink(const unz_file_info64& record, const std::string& path);
     void Detach();
 };
 
@@ -197,9 +203,15 @@ std::uint32_t ArchiveReader::State::ReadInfo(int index, unz_file_info64& record,
         return result;
     read.index = index;
     FillEntryInfo({static_cast<std::uint32_t>(record.version), static_cast<std::uint32_t>(record.external_fa),
-                   static_cast<std::uint32_t>(record.dosDate)},
+                   static_cast<std::uint32_t>(record.dosDate), static_cast<std::uint32_t>(record.flag),
+                   static_cast<std::uint32_t>(record.compression_method)},
                   read);
-    ApplyExtraTimes(extraBuffer.data(), std::min<std::size_t>(record.size_file_extra, extraBuffer.size()), read);
+    const std::size_t extraSize = std::min<std::size_t>(record.size_file_extra, extraBuffer.size());
+    ApplyExtraTimes(extraBuffer.data(), extraSize, read);
+    if (auto name = DecodeEntryName(read.name, record.flag & kFlagUtf8Name, extraBuffer.data(), extraSize))
+        read.name = std::move(*name);
+    else
+        read.nameReadable = false;
     read.compressedSize = static_cast<std::uint32_t>(record.compressed_size);
     read.uncompressedSize = static_cast<std::uint32_t>(record.uncompressed_size);
     info = std::move(read);
@@ -238,6 +250,41 @@ std::uint32_t ArchiveReader::State::WriteEntry(const unz_file_info64& record, Ar
     if (info.attributes & plat::kAttributeReadOnly)
         plat::SetFileAttributes(file->Path(), info.attributes);
     return file->Commit() ? kArchiveOk : kArchiveCannotOpenFile;
+}
+
+std::uint32_t ArchiveReader::State::ReadLink(const unz_file_info64& record, std::string& target)
+{
+    if (record.uncompressed_size > kMaxLinkTarget)
+        return kArchiveCorrupt;
+    EntryStream entry(archive, *source);
+    if (const std::uint32_t result = entry.Open(record, password); result != kArchiveOk)
+        return result;
+    std::string read(kMaxLinkTarget, '\0');
+    std::size_t length = 0;
+    for (;;) {
+        std::size_t delivered = 0;
+        if (const std::uint32_t result = entry.Read(read.data() + length, read.size() - length, delivered);
+            result != kArchiveOk)
+            return result;
+        if (delivered == 0)
+            break;
+        length += delivered;
+    }
+    read.resize(length);
+    if (read.find('\0') != std::string::npos)
+        return kArchiveCorrupt;
+    target = std::move(read);
+    return kArchiveOk;
+}
+
+std::uint32_t ArchiveReader::State::PlaceLink(const unz_file_info64& record, const std::string& path)
+{
+    std::string target;
+    if (const std::uint32_t result = ReadLink(record, target); result != kArchiveOk)
+        return result;
+    if (!LinkStaysInside(baseFolder, path, target))
+        return kArchiveBadArguments;
+    return plat::PlaceLink(baseFolder + path, target) ? kArchiveOk : kArchiveCannotOpenFile;
 }
 
 ArchiveReader::ArchiveReader() : state_(std::make_unique<State>()) {}
@@ -357,11 +404,27 @@ std::uint32_t ArchiveReader::ExtractToFile(int index, const std::string& relativ
     const std::string path = WithSlashes(relativePath);
     const std::string& base = state_->baseFolder;
     if ((info.attributes & plat::kAttributeDirectory) || path.back() == '/')
-        return state_->Finish(plat::CreateFolders(base + path) ? kArchiveOk : kArchiveCannotOpenFile);
+        return state_->Finish(MakeFoldersInside(base, path) ? kArchiveOk : kArchiveCannotOpenFile);
     const std::size_t slash = path.rfind('/');
-    if (!plat::CreateFolders(slash == std::string::npos ? base : base + path.substr(0, slash)))
+    if (!MakeFoldersInside(base, slash == std::string::npos ? std::string() : path.substr(0, slash)))
         return state_->Finish(kArchiveCannotOpenFile);
+    if (info.symbolicLink)
+        return state_->Finish(state_->PlaceLink(record, path));
     return state_->Finish(state_->WriteEntry(record, info, base + path, addedPermissions));
+}
+
+std::uint32_t ArchiveReader::ReadLinkTarget(int index, std::string& target)
+{
+    if (!state_->IsOpen())
+        return state_->Finish(kArchiveNotUnzipHandle);
+    if (!state_->IsEntry(index))
+        return state_->Finish(kArchiveBadArguments);
+    state_->memoryEntry.reset();
+    state_->memoryIndex = -1;
+    unz_file_info64 record{};
+    if (const std::uint32_t result = state_->ReadRecord(index, record, nullptr); result != kArchiveOk)
+        return state_->Finish(result);
+    return state_->Finish(state_->ReadLink(record, target));
 }
 
 std::uint32_t ArchiveReader::ExtractToMemory(int index, void* buffer, std::size_t size, std::size_t& delivered)

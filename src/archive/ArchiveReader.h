@@ -58,8 +58,14 @@ public:
     // kArchiveBadArguments. The file is written under a temporary name and renamed into place,
     // so that nobody meets it half written and a program running from the old file keeps it;
     // after a failure the old file stays. `addedPermissions` (0111: executable) are given to the
-    // file whatever the archive records. An unfinished ExtractToMemory is abandoned.
+    // file whatever the archive records. A symbolic-link entry becomes a link when its target
+    // stays inside the base folder (LinkStaysInside) and is refused with kArchiveBadArguments
+    // otherwise. Nothing is written through a link: one on the way to the entry is replaced by
+    // a folder, one at its place by the entry. An unfinished ExtractToMemory is abandoned.
     std::uint32_t ExtractToFile(int index, const std::string& relativePath, unsigned addedPermissions = 0);
+    // The target of a symbolic-link entry (its data; kArchiveCorrupt when it is longer than
+    // the system allows or holds a NUL byte).
+    std::uint32_t ReadLinkTarget(int index, std::string& target);
     // Streams entry `index` in pieces: kArchiveMoreData while bytes were delivered, then
     // kArchiveOk with `delivered` 0 once the entry is complete and its CRC checked. Another
     // index starts that entry afresh; an error closes the entry.

@@ -1,8 +1,13 @@
 #include "archive/UnzipToFolder.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <utility>
 
 #include "archive/ArchiveReader.h"
+#include "archive/EntryRefusal.h"
+#include "archive/InsideFolder.h"
 #include "plat/sys/Folders.h"
 #include "plat/sys/ProgramValues.h"
 
@@ -11,6 +16,44 @@ namespace {
 bool IsWhiteSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+// Makes the links, each checked against the tree as it stands. A link made early can be
+// turned outward by one made later (a link "up -> x/.." once "x" is a link to "."), so
+// every link made is checked again once all are there, until none is removed.
+void PlaceLinks(ArchiveReader& reader, const std::string& folder, const std::vector<ArchiveEntryInfo>& links,
+                std::vector<UnzipFailure>& failures)
+{
+    std::vector<std::pair<std::string, std::string>> made;  // path below the folder, target
+    for (const ArchiveEntryInfo& link : links) {
+        std::string target;
+        if (const std::uint32_t code = reader.ReadLinkTarget(link.index, target); code != kArchiveOk) {
+            failures.push_back({link.name, code, ArchiveResultText(code)});
+            continue;
+        }
+        const std::uint32_t code = reader.ExtractToFile(link.index, link.name);
+        if (code == kArchiveOk)
+            made.emplace_back(EntryPathBelow(link.name), target);
+        else if (code == kArchiveBadArguments)
+            failures.push_back({link.name, code, "a link to " + target + ", which leads outside the folder; skipped"});
+        else
+            failures.push_back({link.name, code, ArchiveResultText(code)});
+    }
+    for (bool removed = true; removed;) {
+        removed = false;
+        for (auto it = made.begin(); it != made.end();) {
+            if (LinkStaysInside(folder, it->first, it->second)) {
+                ++it;
+                continue;
+            }
+            std::error_code error;
+            std::filesystem::remove(folder + it->first, error);
+            failures.push_back({it->first, kArchiveBadArguments,
+                                "a link to " + it->second + ", which leads outside the folder through other links (or in a circle); removed"});
+            it = made.erase(it);
+            removed = true;
+        }
+    }
 }
 
 }  // namespace
@@ -43,7 +86,7 @@ std::vector<UnzipFailure> UnzipToFolder(const std::string& archivePath, const st
 {
     ArchiveReader reader;
     if (const std::uint32_t code = reader.Open(archivePath); code != kArchiveOk)
-        return {UnzipFailure {{}, code}};
+        return {UnzipFailure {{}, code, ArchiveResultText(code)}};
     return UnzipToFolder(reader, destination, pattern, executable);
 }
 
@@ -58,18 +101,29 @@ std::vector<UnzipFailure> UnzipToFolder(ArchiveReader& reader, const std::string
     ArchiveEntryInfo info;
     reader.GetEntry(-1, info);
     const int count = info.index;
+    // Links wait until the files are written, so that no file is written through one of them.
+    std::vector<ArchiveEntryInfo> links;
     for (int i = 0; i < count; ++i) {
         if (const std::uint32_t code = reader.GetEntry(i, info); code != kArchiveOk) {
-            failures.push_back({"entry " + std::to_string(i), code});
+            failures.push_back({"entry " + std::to_string(i), code, ArchiveResultText(code)});
             continue;
         }
         if (!pattern.empty() && !MatchesPattern(pattern, info.name))
             continue;
+        if (std::string refusal = PackageEntryRefusal(info); !refusal.empty()) {
+            failures.push_back({PrintableEntryName(info), kArchiveInflateFailed, std::move(refusal)});
+            continue;
+        }
+        if (info.symbolicLink) {
+            links.push_back(info);
+            continue;
+        }
         const bool makeExecutable = !executable.empty() && EntryPathBelow(info.name) == executable;
         if (const std::uint32_t code = reader.ExtractToFile(i, info.name, makeExecutable ? kExecutable : 0);
             code != kArchiveOk)
-            failures.push_back({info.name, code});
+            failures.push_back({info.name, code, ArchiveResultText(code)});
     }
+    PlaceLinks(reader, folder, links, failures);
     reader.Close();
     return failures;
 }

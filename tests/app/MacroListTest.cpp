@@ -279,6 +279,32 @@ TEST_F(MacroListTest, DamagedArchivesLoseOnlyWhatIsDamaged)
     EXPECT_EQ(test::ReadFileText(temp_ + "background.bmp"), "BM");
 }
 
+TEST_F(MacroListTest, EntriesThatCannotBeUnpackedAreLoggedWithTheirCause)
+{
+    // Another builder may have made the plug-in archive with a method we do not unpack.
+    const std::string zip = scratch_.Path() + "bzip2-plugins.zip";
+    ASSERT_EQ(test::Run("python3 -c \"import sys, zipfile\n"
+                        "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                        "    z.writestr('text.txt', 'text ' * 100, zipfile.ZIP_BZIP2)\n"
+                        "    z.writestr('plain.dll', 'plain', zipfile.ZIP_DEFLATED)\" " +
+                        test::Quoted(zip)),
+              0);
+    Package package = FullPackage();
+    package.plugins = test::ReadFileText(zip);
+
+    const CMacroList list(Environment(package.Bytes()));
+    const auto lost = list.LostParts();
+    ASSERT_EQ(lost.size(), 1u) << testing::PrintToString(Described(lost));
+    EXPECT_EQ(lost[0].entry, "text.txt");
+    ASSERT_EQ(log_.size(), 1u);
+    EXPECT_NE(log_[0].find("text.txt from the plug-in archive: compressed with bzip2 (method 12), which cannot be "
+                           "unpacked"),
+              std::string::npos)
+        << log_[0];
+    EXPECT_EQ(test::ReadFileText(data_ + "Talven/plugin/plain.dll"), "plain");
+    EXPECT_FALSE(fs::exists(data_ + "Talven/plugin/text.txt"));
+}
+
 TEST_F(MacroListTest, RunnerIsExecutableWhateverMadeItsArchive)
 {
     Package package = FullPackage();

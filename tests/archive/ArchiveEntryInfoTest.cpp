@@ -23,6 +23,7 @@ TEST(ArchiveEntryInfoTest, AttributesFollowTheHostThatMadeTheEntry)
         std::uint32_t external;
         std::uint32_t attributes;
         std::uint32_t permissions;
+        bool link = false;
     };
     const Case cases[] = {
         {0x0014, 0x27, kAttributeReadOnly | kAttributeHidden | kAttributeSystem | kAttributeArchive, 0},
@@ -34,6 +35,9 @@ TEST(ArchiveEntryInfoTest, AttributesFollowTheHostThatMadeTheEntry)
         {0x031E, (040755u << 16) | 0x10, kAttributeArchive | kAttributeDirectory, 0755},
         {0x031E, 0107777u << 16, kAttributeArchive, 0777},            // no setuid, setgid, sticky
         {0x131E, 0100600u << 16, kAttributeArchive, 0},                // another host: no permissions kept
+        {0x031E, 0120777u << 16, kAttributeArchive, 0777, true},      // Unix link
+        {0x0014, 0120777u << 16, 0, 0, false},                        // the mode means nothing for DOS
+        {0x131E, 0120777u << 16, kAttributeArchive, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.versionMadeBy << " " << c.external);
@@ -41,6 +45,28 @@ TEST(ArchiveEntryInfoTest, AttributesFollowTheHostThatMadeTheEntry)
         FillEntryInfo({c.versionMadeBy, c.external, 0}, info);
         EXPECT_EQ(info.attributes, c.attributes);
         EXPECT_EQ(info.unixPermissions, c.permissions);
+        EXPECT_EQ(info.symbolicLink, c.link);
+    }
+}
+
+TEST(ArchiveEntryInfoTest, EncryptionComesFromTheFlagsAndTheMethod)
+{
+    struct Case {
+        std::uint32_t flags;
+        std::uint32_t method;
+        EntryEncryption encryption;
+    };
+    const Case cases[] = {
+        {0x0000, 8, EntryEncryption::kNone},     {0x0808, 8, EntryEncryption::kNone},
+        {0x0001, 8, EntryEncryption::kPassword}, {0x0009, 0, EntryEncryption::kPassword},
+        {0x0001, 99, EntryEncryption::kAes},     {0x0041, 8, EntryEncryption::kStrong},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.flags << " method " << std::dec << c.method);
+        ArchiveEntryInfo info;
+        FillEntryInfo({0x031E, 0100644u << 16, 0, c.flags, c.method}, info);
+        EXPECT_EQ(info.encryption, c.encryption);
+        EXPECT_EQ(info.method, c.method);
     }
 }
 

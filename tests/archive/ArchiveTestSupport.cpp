@@ -69,7 +69,7 @@ bool AddEntry(zipFile zip, const CraftedEntry& entry)
                                 static_cast<uInt>(entry.centralExtra.size()), nullptr,
                                 entry.stored || sealed ? 0 : Z_DEFLATED, Z_DEFAULT_COMPRESSION, sealed ? 1 : 0,
                                 -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, entry.versionMadeBy,
-                                sealed ? 1 : 0, 0) != ZIP_OK)
+                                (sealed ? 1 : 0) | entry.flags, 0) != ZIP_OK)
         return false;
     std::string data = entry.content;
     const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
@@ -91,6 +91,11 @@ bool WriteCraftedZip(const std::string& path, const std::vector<CraftedEntry>& e
     for (const CraftedEntry& entry : entries)
         ok = ok && AddEntry(zip, entry);
     return zipClose(zip, nullptr) == ZIP_OK && ok;
+}
+
+CraftedEntry LinkEntry(const std::string& name, const std::string& target)
+{
+    return {.name = name, .content = target, .externalAttributes = 0120777u << 16, .stored = true};
 }
 
 std::string UnixTimeExtra(std::uint8_t flags, const std::vector<std::uint32_t>& times)

@@ -24,6 +24,7 @@ struct CraftedEntry {
     std::string centralExtra = {};
     std::string localExtra = {};
     bool stored = false;
+    std::uint32_t flags = 0;  // general-purpose bits to set, such as 0x800 (the name is UTF-8)
     // Stored and enciphered with this password, the CRC's high byte as the check byte and no
     // data descriptor (the layout Info-ZIP never writes).
     std::string password = {};
@@ -31,6 +32,9 @@ struct CraftedEntry {
 
 // Writes the entries with minizip's own writer.
 bool WriteCraftedZip(const std::string& path, const std::vector<CraftedEntry>& entries);
+
+// A symbolic link made on a Unix host: its data is the target.
+CraftedEntry LinkEntry(const std::string& name, const std::string& target);
 
 // An "UT" extra block: flags, then the given Unix times.
 std::string UnixTimeExtra(std::uint8_t flags, const std::vector<std::uint32_t>& times);

@@ -1,7 +1,9 @@
 #include "archive/UnzipToFolder.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -132,6 +134,136 @@ TEST_F(UnzipToFolderTest, NamedEntryIsMadeExecutableWhereverItsNameLeads)
     EXPECT_TRUE(executable("Morvane.exe"));
     EXPECT_FALSE(executable("Other.exe"));
     EXPECT_FALSE(executable("sub/Morvane.exe"));
+}
+
+// What a path below `folder` is: "file:<content>", "link:<target>", "folder" or "none".
+std::string Kind(const std::string& path)
+{
+    const fs::file_status status = fs::symlink_status(path);
+    if (fs::is_symlink(status))
+        return "link:" + fs::read_symlink(path).string();
+    if (fs::is_directory(status))
+        return "folder";
+    if (fs::is_regular_file(status))
+        return "file:" + test::ReadFileText(path);
+    return "none";
+}
+
+std::vector<std::string> FailedNames(const std::vector<UnzipFailure>& failures)
+{
+    std::vector<std::string> names;
+    for (const UnzipFailure& failure : failures)
+        names.push_back(failure.name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(UnzipToFolderTest, LinksStayInsideTheFolderOrAreSkipped)
+{
+    // A sibling of the destination that no entry may reach.
+    const std::string outside = scratch_.Folder("outside");
+    scratch_.Write("outside/secret", "untouched");
+    const std::vector<CraftedEntry> entries = {
+        LinkEntry("libfoo.so", "libfoo.so.1"),
+        {.name = "libfoo.so.1", .content = "ELF"},
+        LinkEntry("sub/up", "../libfoo.so.1"),
+        LinkEntry("sub/here", "./../sub/../libfoo.so"),
+        LinkEntry("dangling", "not/yet/there"),
+        LinkEntry("evil", "../outside/secret"),
+        LinkEntry("deep", "../../../../../../../../etc/passwd"),
+        LinkEntry("absolute", outside + "secret"),
+        LinkEntry("empty", ""),
+        // Made before "dot" exists, this one stays inside; once "dot" leads to the folder
+        // itself, "dot/.." is the folder above.
+        LinkEntry("turned", "dot/../outside/secret"),
+        LinkEntry("dot", "."),
+        LinkEntry("loop1", "loop2/x"),
+        LinkEntry("loop2", "loop1/y"),
+        // A link and a file of the same folder: the file is written, the link is not.
+        {.name = "both/file", .content = "in a real folder"},
+        LinkEntry("both", "../outside"),
+        LinkEntry("both2", "."),
+        {.name = "both2/file", .content = "never through the link"},
+    };
+    ASSERT_TRUE(WriteCraftedZip(scratch_.Path() + "links.zip", entries));
+    const std::string out = scratch_.Path() + "out/";
+    const auto failures = UnzipToFolder(scratch_.Path() + "links.zip", out, "");
+
+    EXPECT_EQ(Kind(out + "libfoo.so"), "link:libfoo.so.1");
+    EXPECT_EQ(Kind(out + "sub/up"), "link:../libfoo.so.1");
+    EXPECT_EQ(test::ReadFileText(out + "sub/up"), "ELF") << "the link reads through to its file";
+    EXPECT_EQ(test::ReadFileText(out + "sub/here"), "ELF");
+    EXPECT_EQ(Kind(out + "dangling"), "link:not/yet/there");
+    EXPECT_EQ(Kind(out + "dot"), "link:.");
+    EXPECT_EQ(Kind(out + "both/file"), "file:in a real folder");
+    EXPECT_EQ(Kind(out + "both2/file"), "file:never through the link");
+    for (const char* skipped : {"evil", "deep", "absolute", "empty", "turned", "loop1"})
+        EXPECT_EQ(Kind(out + skipped), "none") << skipped;
+    EXPECT_EQ(Kind(out + "both"), "folder");
+    EXPECT_EQ(Kind(out + "both2"), "folder");
+    EXPECT_EQ(FailedNames(failures), (std::vector<std::string>{"absolute", "both", "both2", "deep", "empty", "evil",
+                                                               "loop1", "turned"}));
+    for (const UnzipFailure& failure : failures)
+        EXPECT_FALSE(failure.reason.empty()) << failure.name;
+    EXPECT_EQ(FilesBelow(outside), std::vector<std::string>{"secret"});
+    EXPECT_EQ(test::ReadFileText(outside + "secret"), "untouched");
+}
+
+TEST_F(UnzipToFolderTest, NothingIsWrittenThroughLinksLeftInTheFolder)
+{
+    // An earlier extraction, or someone else, left links in the destination.
+    const std::string outside = scratch_.Folder("outside");
+    const std::string out = scratch_.Folder("out");
+    fs::create_symlink(outside, out + "plugins");
+    fs::create_symlink(outside + "target.so", out + "lib.so");
+    const std::vector<CraftedEntry> entries = {
+        {.name = "plugins/a.dll", .content = "A"},
+        {.name = "lib.so", .content = "B"},
+        LinkEntry("plugins/b.dll", "a.dll"),
+    };
+    ASSERT_TRUE(WriteCraftedZip(scratch_.Path() + "update.zip", entries));
+    EXPECT_TRUE(UnzipToFolder(scratch_.Path() + "update.zip", out, "").empty());
+    EXPECT_EQ(Kind(out + "plugins"), "folder") << "the old link is replaced, not followed";
+    EXPECT_EQ(Kind(out + "plugins/a.dll"), "file:A");
+    EXPECT_EQ(Kind(out + "plugins/b.dll"), "link:a.dll");
+    EXPECT_EQ(Kind(out + "lib.so"), "file:B");
+    EXPECT_TRUE(FilesBelow(outside).empty());
+}
+
+TEST_F(UnzipToFolderTest, NamesAreDecodedToUtf8)
+{
+    constexpr std::uint32_t kUtf8Flag = 0x800;
+    const std::string gbk = "\xCB\xB5\xC3\xF7";  // "说明" in the Chinese Windows code page
+    const std::string utf8 = "说明";
+    // Info-ZIP's Unicode path block: version, the CRC of the stored name, the UTF-8 name.
+    const auto unicodePath = [](const std::string& stored, const std::string& name) {
+        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(stored.data()), static_cast<uInt>(stored.size()));
+        std::string data = "\x01";
+        for (int shift = 0; shift < 32; shift += 8)
+            data += static_cast<char>(crc >> shift);
+        data += name;
+        return std::string("up") + static_cast<char>(data.size()) + '\0' + data;
+    };
+    const std::vector<CraftedEntry> entries = {
+        {.name = gbk + ".txt", .content = "gbk"},
+        {.name = utf8 + "/unflagged.txt", .content = "utf8"},
+        {.name = "flagged-" + utf8 + ".txt", .content = "flagged", .flags = kUtf8Flag},
+        {.name = "\x80" + gbk + "\x80.txt", .content = "euro"},
+        {.name = "x\x81", .content = "a lead byte without its trail"},
+        {.name = "flagged-\xB5\xCB.txt", .content = "not UTF-8 after all", .flags = kUtf8Flag},
+        {.name = "stored\xFF", .content = "named by its block", .centralExtra = unicodePath("stored\xFF", "块.txt")},
+        {.name = "\xD6\xD0.txt", .content = "stale block", .centralExtra = unicodePath("renamed", "other.txt")},
+    };
+    ASSERT_TRUE(WriteCraftedZip(scratch_.Path() + "names.zip", entries));
+    const std::string out = scratch_.Path() + "out/";
+    const auto failures = UnzipToFolder(scratch_.Path() + "names.zip", out, "");
+
+    EXPECT_EQ(FilesBelow(out), (std::vector<std::string>{"flagged-说明.txt", "€说明€.txt", "中.txt", "块.txt",
+                                                         "说明.txt", "说明/unflagged.txt"}));
+    EXPECT_EQ(test::ReadFileText(out + "说明.txt"), "gbk");
+    EXPECT_EQ(FailedNames(failures), (std::vector<std::string>{"flagged-\\xB5\\xCB.txt", "x\\x81"}));
+    for (const UnzipFailure& failure : failures)
+        EXPECT_NE(failure.reason.find("neither UTF-8 nor"), std::string::npos) << failure.reason;
 }
 
 TEST(EntryPathBelowTest, DropsEmptyAndCurrentFolderSteps)

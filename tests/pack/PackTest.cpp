@@ -154,6 +154,38 @@ TEST(PackTest, TakesZipFilesAndRepacksAPackedProgram)
     ExpectSameFiles(runner, data + "Talven/");
 }
 
+TEST(PackTest, LinksInAFolderArePackedAndUnpackedAsLinksWhenTheyStayInside)
+{
+    test::ScratchFolder scratch;
+    const std::string plugins = scratch.Folder("plugins");
+    fs::copy(kPackage + "plugins", plugins, fs::copy_options::recursive);
+    scratch.Write("plugins/lib/libfoo.so.1", "library");
+    fs::create_symlink("libfoo.so.1", plugins + "lib/libfoo.so");
+    fs::create_symlink("../../../etc/passwd", plugins + "evil");
+    fs::create_symlink("/etc", plugins + "absolute");
+    const std::string packed = scratch.Path() + "packed";
+    const Outcome pack = RunCapturing(PackCommand(packed, MakeRunnerFolder(scratch), " --plugins " + test::Quoted(plugins)),
+                                      scratch);
+    ASSERT_EQ(pack.status, 0) << pack.output;
+    EXPECT_NE(pack.output.find("warning: left out the link evil -> ../../../etc/passwd"), std::string::npos)
+        << pack.output;
+    EXPECT_NE(pack.output.find("warning: left out the link absolute -> /etc"), std::string::npos) << pack.output;
+
+    const Outcome list = RunCapturing(test::Quoted(kBin + "talven-pack") + " --list " + test::Quoted(packed), scratch);
+    EXPECT_NE(list.output.find("  lib/libfoo.so -> libfoo.so.1  (link)"), std::string::npos) << list.output;
+
+    const std::string temp = scratch.Folder("temp");
+    fs::permissions(temp, fs::perms(0700));
+    const std::string data = scratch.Folder("data");
+    ASSERT_EQ(RunPacked(packed, scratch, temp, data).status, 0);
+    const std::string unpacked = data + "Talven/plugin/";
+    EXPECT_TRUE(fs::is_symlink(unpacked + "lib/libfoo.so"));
+    EXPECT_EQ(fs::read_symlink(unpacked + "lib/libfoo.so"), "libfoo.so.1");
+    EXPECT_EQ(test::ReadFileText(unpacked + "lib/libfoo.so"), "library");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(unpacked + "evil")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(unpacked + "absolute")));
+}
+
 TEST(PackTest, BadInputGivesAClearErrorAndNoOutput)
 {
     test::ScratchFolder scratch;

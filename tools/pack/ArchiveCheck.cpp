@@ -1,48 +1,60 @@
 #include "ArchiveCheck.h"
 
-#include <cstdio>
-#include <vector>
+#include "archive/EntryRefusal.h"
+#include "archive/InsideFolder.h"
+#include "archive/UnzipToFolder.h"
 
 namespace {
 
-std::string Hex(std::uint32_t code)
+using Failure = plat::Result<std::vector<CheckedEntry>>;
+
+// Reads the entry's data to its end, checking it against its CRC.
+std::uint32_t ReadWhole(ArchiveReader& reader, int index, std::vector<unsigned char>& buffer)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", code);
-    return text;
+    std::size_t delivered = 0;
+    std::uint32_t code = kArchiveMoreData;
+    while (code == kArchiveMoreData)
+        code = reader.ExtractToMemory(index, buffer.data(), buffer.size(), delivered);
+    return code;
 }
 
 }  // namespace
 
-plat::Result<std::vector<ArchiveEntryInfo>> CheckArchive(const std::string& path)
+plat::Result<std::vector<CheckedEntry>> CheckArchive(const std::string& path)
 {
     ArchiveReader reader;
     if (const auto code = reader.Open(path); code != kArchiveOk)
-        return plat::Result<std::vector<ArchiveEntryInfo>>::Failure(path + " is not a readable zip archive (code " +
-                                                                   Hex(code) + ")");
+        return Failure::Failure(path + " is not a readable zip archive: " + ArchiveResultText(code));
     return CheckArchive(reader, path);
 }
 
-plat::Result<std::vector<ArchiveEntryInfo>> CheckArchive(ArchiveReader& reader, const std::string& path)
+plat::Result<std::vector<CheckedEntry>> CheckArchive(ArchiveReader& reader, const std::string& path)
 {
-    using Failure = plat::Result<std::vector<ArchiveEntryInfo>>;
     ArchiveEntryInfo count;
     if (const auto code = reader.GetEntry(-1, count); code != kArchiveOk)
-        return Failure::Failure(path + ": cannot read the archive's directory (code " + Hex(code) + ")");
+        return Failure::Failure(path + ": cannot read the archive's directory: " + ArchiveResultText(code));
 
-    std::vector<ArchiveEntryInfo> entries;
+    std::vector<CheckedEntry> entries;
     std::vector<unsigned char> buffer(1 << 16);
     for (int index = 0; index < count.index; ++index) {
-        ArchiveEntryInfo info;
+        CheckedEntry entry;
+        ArchiveEntryInfo& info = entry.info;
         if (const auto code = reader.GetEntry(index, info); code != kArchiveOk)
-            return Failure::Failure(path + ": cannot read entry " + std::to_string(index) + " (code " + Hex(code) + ")");
-        std::size_t delivered = 0;
-        std::uint32_t code = kArchiveMoreData;
-        while (code == kArchiveMoreData)
-            code = reader.ExtractToMemory(index, buffer.data(), buffer.size(), delivered);
-        if (code != kArchiveOk)
-            return Failure::Failure(path + ": entry " + info.name + " is damaged (code " + Hex(code) + ")");
-        entries.push_back(std::move(info));
+            return Failure::Failure(path + ": cannot read entry " + std::to_string(index) + ": " +
+                                    ArchiveResultText(code));
+        const std::string what = path + ": entry " + PrintableEntryName(info);
+        if (const std::string refusal = PackageEntryRefusal(info); !refusal.empty())
+            return Failure::Failure(what + " is " + refusal);
+        if (info.symbolicLink) {
+            if (const auto code = reader.ReadLinkTarget(index, entry.linkTarget); code != kArchiveOk)
+                return Failure::Failure(what + ": " + ArchiveResultText(code));
+            if (!LinkTargetStaysInside(EntryPathBelow(info.name), entry.linkTarget))
+                return Failure::Failure(what + " is a link to " + entry.linkTarget +
+                                        ", which leads outside the folder it is unpacked to");
+        } else if (const auto code = ReadWhole(reader, index, buffer); code != kArchiveOk) {
+            return Failure::Failure(what + ": " + ArchiveResultText(code));
+        }
+        entries.push_back(std::move(entry));
     }
     return entries;
 }

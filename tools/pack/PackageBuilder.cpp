@@ -63,7 +63,7 @@ Status CheckReadableFile(const std::string& path, const std::string& what)
 
 // A folder is zipped into the work folder; a zip file is checked and taken as it is.
 plat::Result<std::string> PrepareArchive(const std::string& input, const std::string& what,
-                                         const WorkFolder& work)
+                                         const WorkFolder& work, std::vector<std::string>& notes)
 {
     using Failure = plat::Result<std::string>;
     std::error_code error;
@@ -71,7 +71,7 @@ plat::Result<std::string> PrepareArchive(const std::string& input, const std::st
         if (work.Path().empty())
             return Failure::Failure("cannot make a private work folder");
         const std::string zipPath = work.Path() + fs::path(input).filename().string() + "-" + what + ".zip";
-        if (auto zipped = ZipFolder(input, zipPath); !zipped)
+        if (auto zipped = ZipFolder(input, zipPath, notes); !zipped)
             return Failure::Failure(zipped.Error());
         return zipPath;
     }
@@ -184,7 +184,7 @@ Status BuildPackage(const PackRequest& request, std::vector<std::string>& notes)
     } archiveInputs[] = {{request.plugins, "plug-ins"}, {request.windowFiles, "window-files"}, {request.runner, "runner"}};
     std::vector<std::string> archives;
     for (const auto& archive : archiveInputs) {
-        auto prepared = PrepareArchive(archive.input, archive.what, work);
+        auto prepared = PrepareArchive(archive.input, archive.what, work, notes);
         if (!prepared)
             return Status::Failure(prepared.Error());
         archives.push_back(*prepared);

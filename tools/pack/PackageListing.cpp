@@ -47,10 +47,14 @@ Status ListArchiveEntry(PackageStream& stream, const std::string& what, std::ost
         return Status::Failure(entries.Error());
     std::uint64_t total = 0;
     for (const auto& entry : *entries)
-        total += entry.uncompressedSize;
+        total += entry.info.uncompressedSize;
     out << what << ": " << entries->size() << " entries, " << Size(total) << "\n";
-    for (const auto& entry : *entries)
-        out << "  " << entry.name << "  (" << Size(entry.uncompressedSize) << ")\n";
+    for (const auto& entry : *entries) {
+        if (entry.info.symbolicLink)
+            out << "  " << entry.info.name << " -> " << entry.linkTarget << "  (link)\n";
+        else
+            out << "  " << entry.info.name << "  (" << Size(entry.info.uncompressedSize) << ")\n";
+    }
     return {};
 }
 

@@ -76,17 +76,18 @@ std::string RunnerFault(const ElfHeader& runner, const ElfHeader& host)
 }
 
 // Unpacks the archive as the packed program would, Morvane.exe made executable, and zips it again.
-Failure RepackExecutable(const std::string& archivePath, const std::string& workFolder)
+Failure RepackExecutable(const std::string& archivePath, const std::string& workFolder,
+                         std::vector<std::string>& notes)
 {
     const std::string folder = workFolder + "runner-with-modes/";
     const auto failures = UnzipToFolder(archivePath, folder, "", kRunnerFileName);
     if (!failures.empty()) {
         const UnzipFailure& first = failures.front();
         return Failure::Failure("cannot repack the runner archive: " + (first.name.empty() ? "the archive" : first.name) +
-                                ": " + ArchiveResultText(first.code));
+                                ": " + first.reason);
     }
     const std::string repacked = workFolder + "runner-with-modes.zip";
-    if (auto zipped = ZipFolder(folder, repacked); !zipped)
+    if (auto zipped = ZipFolder(folder, repacked, notes); !zipped)
         return Failure::Failure(zipped.Error());
     return repacked;
 }
@@ -139,7 +140,7 @@ plat::Result<std::string> PrepareRunnerArchive(const std::string& archivePath, c
     if (runnerIndex < 0 || (runner.unixPermissions & kOwnerExecutable) != 0)
         return archivePath;
 
-    auto repacked = RepackExecutable(archivePath, workFolder);
+    auto repacked = RepackExecutable(archivePath, workFolder, notes);
     if (repacked)
         notes.push_back(std::string(kRunnerFileName) +
                         " in the runner archive carried no executable mode (a zip made on Windows?); "

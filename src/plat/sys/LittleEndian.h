@@ -4,7 +4,13 @@
 
 namespace plat {
 
-// 32-bit values as the package, the packets and the address block store them: low byte first.
+// Values as the package, the packets, the address block and zip records store them: low byte
+// first.
+inline std::uint16_t LoadLittle16(const std::uint8_t* bytes)
+{
+    return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
 inline std::uint32_t LoadLittle32(const std::uint8_t* bytes)
 {
     return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include <unistd.h>
+
 #include "plat/sys/FileAttributes.h"
 #include "plat/sys/Random.h"
 
@@ -97,6 +99,27 @@ Status PendingFile::Commit()
     }
     path_.clear();
     return {};
+}
+
+Status PlaceLink(const std::string& target, const std::string& linkText)
+{
+    if (target.empty() || target.back() == '/')
+        return Status::Failure("not a file name: " + target);
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const std::string path = TemporaryName(target);
+        if (symlink(linkText.c_str(), path.c_str()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return Status::Failure("cannot make the link " + target + ": " + std::strerror(errno));
+        }
+        if (std::rename(path.c_str(), target.c_str()) != 0) {
+            const std::string reason = std::strerror(errno);
+            unlink(path.c_str());
+            return Status::Failure("cannot put the link " + target + " in place: " + reason);
+        }
+        return {};
+    }
+    return Status::Failure("cannot make the link " + target + ": no free temporary name");
 }
 
 }  // namespace plat

@@ -38,4 +38,8 @@ private:
     File file_;
 };
 
+// A symbolic link to `linkText` put in place of `target` the same way: made under a temporary
+// name and renamed over whatever file or link is there (a folder there stays and fails it).
+Status PlaceLink(const std::string& target, const std::string& linkText);
+
 }  // namespace plat
