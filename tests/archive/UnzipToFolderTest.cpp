@@ -173,6 +173,8 @@ TEST_F(UnzipToFolderTest, LinksStayInsideTheFolderOrAreSkipped)
         LinkEntry("deep", "../../../../../../../../etc/passwd"),
         LinkEntry("absolute", outside + "secret"),
         LinkEntry("empty", ""),
+        LinkEntry("long", std::string(5000, 'a')),
+        LinkEntry("nul", std::string("a\0/../../x", 11)),
         // Made before "dot" exists, this one stays inside; once "dot" leads to the folder
         // itself, "dot/.." is the folder above.
         LinkEntry("turned", "dot/../outside/secret"),
@@ -197,12 +199,12 @@ TEST_F(UnzipToFolderTest, LinksStayInsideTheFolderOrAreSkipped)
     EXPECT_EQ(Kind(out + "dot"), "link:.");
     EXPECT_EQ(Kind(out + "both/file"), "file:in a real folder");
     EXPECT_EQ(Kind(out + "both2/file"), "file:never through the link");
-    for (const char* skipped : {"evil", "deep", "absolute", "empty", "turned", "loop1"})
+    for (const char* skipped : {"evil", "deep", "absolute", "empty", "long", "nul", "turned", "loop1"})
         EXPECT_EQ(Kind(out + skipped), "none") << skipped;
     EXPECT_EQ(Kind(out + "both"), "folder");
     EXPECT_EQ(Kind(out + "both2"), "folder");
     EXPECT_EQ(FailedNames(failures), (std::vector<std::string>{"absolute", "both", "both2", "deep", "empty", "evil",
-                                                               "loop1", "turned"}));
+                                                               "long", "loop1", "nul", "turned"}));
     for (const UnzipFailure& failure : failures)
         EXPECT_FALSE(failure.reason.empty()) << failure.name;
     EXPECT_EQ(FilesBelow(outside), std::vector<std::string>{"secret"});
