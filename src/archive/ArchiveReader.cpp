@@ -13,6 +13,7 @@
 #include "archive/ArchiveStream.h"
 #include "archive/EntryName.h"
 #include "archive/EntryStream.h"
+#include "archive/ExtraField.h"
 #include "archive/InsideFolder.h"
 #include "plat/sys/File.h"
 #include "plat/sys/FileAttributes.h"
@@ -188,6 +189,12 @@ std::uint32_t ArchiveReader::State::ReadRecord(int index, unz_file_info64& recor
         unzGetCurrentFileInfo64(archive, &record, nameBuffer.data(), nameBuffer.size(), extraBuffer.data(),
                                 extraBuffer.size(), nullptr, 0) != UNZ_OK)
         return source->ReadFailed() ? kArchiveReadFailed : kArchiveCorrupt;
+    std::uint64_t uncompressed = record.uncompressed_size;
+    std::uint64_t compressed = record.compressed_size;
+    ApplyZip64Sizes(extraBuffer.data(), std::min<std::size_t>(record.size_file_extra, extraBuffer.size()), uncompressed,
+                    compressed);
+    record.uncompressed_size = uncompressed;
+    record.compressed_size = compressed;
     if (name) {
         const std::size_t length = std::min<std::size_t>(record.size_filename, nameBuffer.size());
         const auto* begin = nameBuffer.data();

@@ -20,3 +20,23 @@ std::optional<std::span<const std::uint8_t>> FindExtraBlock(const std::uint8_t* 
     }
     return std::nullopt;
 }
+
+void ApplyZip64Sizes(const std::uint8_t* extra, std::size_t size, std::uint64_t& uncompressed,
+                     std::uint64_t& compressed)
+{
+    constexpr std::uint16_t kZip64Tag = 0x0001;
+    constexpr std::uint64_t kInZip64Block = 0xFFFFFFFF;
+    const auto block = FindExtraBlock(extra, size, kZip64Tag);
+    if (!block)
+        return;
+    std::size_t at = 0;
+    for (std::uint64_t* value : {&uncompressed, &compressed}) {
+        if (*value != kInZip64Block)
+            continue;
+        if (block->size() - at < 8)
+            return;
+        *value = plat::LoadLittle32(block->data() + at) |
+                 static_cast<std::uint64_t>(plat::LoadLittle32(block->data() + at + 4)) << 32;
+        at += 8;
+    }
+}
