@@ -219,8 +219,9 @@ std::uint32_t ArchiveReader::State::ReadInfo(int index, unz_file_info64& record,
         read.name = std::move(*name);
     else
         read.nameReadable = false;
-    read.compressedSize = static_cast<std::uint32_t>(record.compressed_size);
-    read.uncompressedSize = static_cast<std::uint32_t>(record.uncompressed_size);
+    // Larger zip64 sizes saturate, so that checks against a limit still refuse them.
+    read.compressedSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(record.compressed_size, UINT32_MAX));
+    read.uncompressedSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(record.uncompressed_size, UINT32_MAX));
     info = std::move(read);
     return kArchiveOk;
 }
