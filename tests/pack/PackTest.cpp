@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "ArchiveTestSupport.h"
+#include "ZipToolArchives.h"
 #include "engine/MacroCodec.h"
 #include "plat/sys/FileVersion.h"
 #include "support/ScratchFolder.h"
@@ -256,6 +257,30 @@ TEST(PackTest, HelpExplainsTheOptions)
          {"--config", "--macro", "--plugins", "--window-files", "--runner", "--host", "--list", "--force", "--version"})
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
 }
+
+class PackRefusalTest : public testing::TestWithParam<RefusedArchive> {};
+
+TEST_P(PackRefusalTest, ArchiveWithAnEntryThatCannotBeUnpackedIsRefusedWithItsCause)
+{
+    const RefusedArchive& archive = GetParam();
+    if (!ToolInstalled(archive.maker.tool))
+        GTEST_SKIP() << archive.maker.tool << " is not installed (scripts/setup-deps installs it)";
+    test::ScratchFolder scratch;
+    const std::string plugins = scratch.Path() + "plugins.zip";
+    ASSERT_EQ(MakeToolArchive(archive.maker, WriteRefusedArchiveSources(scratch), plugins), "");
+    const std::string output = scratch.Folder("out") + "demo";
+
+    const Outcome refused =
+        RunCapturing(PackCommand(output, MakeRunnerFolder(scratch)) + " --plugins " + test::Quoted(plugins), scratch);
+    EXPECT_EQ(refused.status, 1) << refused.output;
+    EXPECT_NE(refused.output.find(std::string("entry ") + archive.entry), std::string::npos) << refused.output;
+    for (const std::string& word : archive.named)
+        EXPECT_NE(refused.output.find(word), std::string::npos) << "no \"" << word << "\" in: " << refused.output;
+    EXPECT_TRUE(fs::is_empty(scratch.Path() + "out")) << "something was left in the output folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, PackRefusalTest, testing::ValuesIn(RefusedArchives()),
+                         [](const auto& info) { return TestNameOf(info.param.maker.what); });
 
 // The first bytes of `program` with its ELF type and machine replaced.
 std::string WithElfFields(const std::string& program, std::uint16_t type, std::uint16_t machine)
