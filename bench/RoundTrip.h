@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../tests/ipc/IpcTestSupport.h"
+#include "../tests/support/WaitUntil.h"
 #include "ipc/MessageUnitClient.h"
 
 namespace bench {
@@ -74,7 +75,7 @@ struct UnitPair {
         client->SetHandler(kReady, [&ready](std::shared_ptr<Common::CMsgPack>) { ready = true; });
         peer = std::make_unique<ipctest::PeerProcess>(
             std::vector<std::string> {Self(), "unit-peer", peerQueue, client->GetQueueName()});
-        if (!ipctest::WaitUntil([&] { return ready.load(); }, std::chrono::seconds(10)) ||
+        if (!test::WaitUntil([&] { return ready.load(); }, std::chrono::seconds(10)) ||
             !client->ConnectServer(peerQueue)) {
             std::fprintf(stderr, "bench: the unit peer did not start\n");
             std::exit(1);

@@ -19,6 +19,7 @@
 #include "ipc/IpcTestSupport.h"
 #include "plat/sys/RuntimeEnvironment.h"
 #include "support/ScratchFolder.h"
+#include "support/WaitUntil.h"
 
 #include <boost/interprocess/ipc/message_queue.hpp>
 #include <boost/interprocess/shared_memory_object.hpp>
@@ -59,7 +60,7 @@ protected:
         // A host that goes away lets go of its verify key; the engine then ends by itself.
         helper_.reset();
         launcher_.reset();
-        if (!ipctest::WaitUntil([&] { return plat::Process::FindByExecutable(runner_).empty(); }, 5s)) {
+        if (!test::WaitUntil([&] { return plat::Process::FindByExecutable(runner_).empty(); }, 5s)) {
             for (int pid : plat::Process::FindByExecutable(runner_))
                 plat::Process::Terminate(pid);
         }
@@ -133,7 +134,7 @@ TEST_F(EngineConversationTest, StartUpConversationRegistersEnablesHotkeysAndAdds
 
     // A run is confirmed by the host (the engine asks, type 15) and then reported (16).
     ASSERT_TRUE(helper_->RunMacro("counter"));
-    EXPECT_TRUE(ipctest::WaitUntil([&] {
+    EXPECT_TRUE(test::WaitUntil([&] {
         const std::string text = test::ReadFileText(Transcript());
         return text.find("\"dir\":\"in\",\"type\":15") != std::string::npos &&
                text.find("\"confirm_result\":true") != std::string::npos &&
@@ -187,7 +188,7 @@ TEST_F(EngineConversationTest, RunningEngineIsUsedWithoutASecondProcessAndOutliv
 
     // The last host leaves (unregistering before its verify key goes), and the engine ends.
     other.reset();
-    EXPECT_TRUE(ipctest::WaitUntil([&] { return plat::Process::FindByExecutable(runner_).empty(); }, 5s));
+    EXPECT_TRUE(test::WaitUntil([&] { return plat::Process::FindByExecutable(runner_).empty(); }, 5s));
     EXPECT_EQ(ended, 0);
 }
 
@@ -227,7 +228,7 @@ TEST_F(EngineConversationTest, EngineEndReachesTheOwnerAndLaterRequestsFail)
     ASSERT_TRUE(helper_->AddMacro(scratch_.Write("temp/abc.Qx/greeter.txt", kGreeter), false));
     for (int pid : plat::Process::FindByExecutable(runner_))
         plat::Process::Terminate(pid);
-    EXPECT_TRUE(ipctest::WaitUntil([&] { return ended == 1; }, 10s));
+    EXPECT_TRUE(test::WaitUntil([&] { return ended == 1; }, 10s));
     EXPECT_FALSE(helper_->RunMacro("greeter"));
 }
 

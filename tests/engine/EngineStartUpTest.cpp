@@ -12,6 +12,7 @@
 #include "ipc/IpcTestSupport.h"
 #include "plat/sys/FileVersion.h"
 #include "plat/sys/NamedLock.h"
+#include "support/WaitUntil.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -49,7 +50,7 @@ TEST_F(EngineStartUpTest, StuckEngineWhoseFileWasReplacedIsEndedByTheRetry)
     ASSERT_TRUE(earlierHost && earlierHost->TryAcquire());
     auto stuck = plat::Process::Spawn(runner_, " --host_id " + std::to_string(hostId_) + " --verify_key earlier-host-key");
     ASSERT_TRUE(stuck);
-    ASSERT_TRUE(ipctest::WaitUntil([&] { return plat::NamedLock::Exists(Instance()); }, 5s));
+    ASSERT_TRUE(test::WaitUntil([&] { return plat::NamedLock::Exists(Instance()); }, 5s));
 
     // The packed program unpacks a new runner over the stuck one's file, finds the engine
     // "running", fails to register, ends it and starts a new one.

@@ -11,6 +11,7 @@
 #include "plat/sys/NamedEvent.h"
 #include "plat/sys/NamedLock.h"
 #include "plat/sys/UserIdentity.h"
+#include "support/WaitUntil.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -55,7 +56,7 @@ PackedHostTest::~PackedHostTest()
     std::uint8_t block[Common::kServerAddressSize] = {};
     Common::CServerAddress address;
     const bool known = Common::ReadServerAddress(hostId_, block) && address.Parse(block);
-    if (!ipctest::WaitUntil([this] { return EngineGone(); }, 5s)) {
+    if (!test::WaitUntil([this] { return EngineGone(); }, 5s)) {
         for (int pid : plat::Process::FindByExecutable(runner_))
             plat::Process::Terminate(pid);
     }

@@ -15,6 +15,7 @@
 #include "plat/sys/NamedEvent.h"
 #include "plat/sys/NamedLock.h"
 #include "plat/sys/Process.h"
+#include "support/WaitUntil.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -138,8 +139,8 @@ TEST_F(RunnerLaunchTest, StartsTheRunnerAndWaitsUntilItIsReady)
     EXPECT_EQ(plat::Process::FindByExecutable(runner_).size(), 1u);
 
     launcher.TerminateRunner();
-    EXPECT_TRUE(ipctest::WaitUntil([&] { return plat::Process::FindByExecutable(runner_).empty(); }, 3s));
-    EXPECT_TRUE(ipctest::WaitUntil([&] { return !plat::NamedLock::Exists(Instance()); }, 3s));
+    EXPECT_TRUE(test::WaitUntil([&] { return plat::Process::FindByExecutable(runner_).empty(); }, 3s));
+    EXPECT_TRUE(test::WaitUntil([&] { return !plat::NamedLock::Exists(Instance()); }, 3s));
 }
 
 TEST_F(RunnerLaunchTest, RunningEngineIsUsedEvenWithoutARunnerFile)
@@ -179,7 +180,7 @@ TEST_F(RunnerLaunchTest, TerminationLeavesRunnersOfOtherFoldersAlone)
     CRunnerLauncher launcher(hostId_, 10s);
     ASSERT_TRUE(launcher.LaunchRunner(runner_, "/opt/talven"));
     launcher.TerminateRunner(runner_);
-    EXPECT_TRUE(ipctest::WaitUntil([&] { return plat::Process::FindByExecutable(runner_).empty(); }, 3s));
+    EXPECT_TRUE(test::WaitUntil([&] { return plat::Process::FindByExecutable(runner_).empty(); }, 3s));
     EXPECT_EQ(stranger->Wait(0ms), std::nullopt);
     strangersHost->Release();
     EXPECT_EQ(stranger->Wait(), 0) << "a runner ends by itself when its host's key is gone";
@@ -217,8 +218,8 @@ TEST_F(RunnerLaunchTest, EngineEndedByTheRetryIsFoundAfterANewUnpackAndCollected
 
     EXPECT_FALSE(plat::Process::IsRunning(engines[0]));
     EXPECT_FALSE(plat::NamedLock::Exists(Instance())) << "the retry must find the instance lock free";
-    EXPECT_TRUE(ipctest::WaitUntil([] { return ZombieChildren().empty(); }, 3s));
-    EXPECT_TRUE(ipctest::WaitUntil([&] { return log.Text().find("[exit status 137]") != std::string::npos; }, 3s))
+    EXPECT_TRUE(test::WaitUntil([] { return ZombieChildren().empty(); }, 3s));
+    EXPECT_TRUE(test::WaitUntil([&] { return log.Text().find("[exit status 137]") != std::string::npos; }, 3s))
         << log.Text();
 }
 
@@ -240,7 +241,7 @@ TEST_F(RunnerLaunchTest, InstancesLaunchingTogetherShareOneEngine)
             EXPECT_EQ(plat::Process::FindByExecutable(runner_).size(), 1u);
         }
         // Both hosts gone: the engine ends by itself.
-        ASSERT_TRUE(ipctest::WaitUntil([&] { return plat::Process::FindByExecutable(runner_).empty(); }, 5s));
+        ASSERT_TRUE(test::WaitUntil([&] { return plat::Process::FindByExecutable(runner_).empty(); }, 5s));
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "PackedHostTest.h"
 #include "ipc/IpcTestSupport.h"
+#include "support/WaitUntil.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -41,7 +42,7 @@ TEST_F(TwoInstancesTest, StartedTogetherBothGetAWholeRunnerAndAWorkingEngine)
             return text.find("engine started after") != std::string::npos ||
                    text.find("engine failed after") != std::string::npos;
         };
-        EXPECT_TRUE(ipctest::WaitUntil([&] { return done(0) && done(1); }, 120s));
+        EXPECT_TRUE(test::WaitUntil([&] { return done(0) && done(1); }, 120s));
         for (int which : {0, 1}) {
             EXPECT_NE(printed(which).find("engine started"), std::string::npos) << printed(which) << LogText();
             EXPECT_NE(printed(which).find("macros added: 2"), std::string::npos) << printed(which);
@@ -53,7 +54,7 @@ TEST_F(TwoInstancesTest, StartedTogetherBothGetAWholeRunnerAndAWorkingEngine)
         fs::remove(hold);
         EXPECT_EQ(first.Wait(60s), 0);
         EXPECT_EQ(second.Wait(60s), 0);
-        ASSERT_TRUE(ipctest::WaitUntil([&] { return EngineGone(); }, 10s));
+        ASSERT_TRUE(test::WaitUntil([&] { return EngineGone(); }, 10s));
         if (HasFailure())
             break;
     }

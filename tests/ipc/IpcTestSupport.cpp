@@ -29,17 +29,6 @@ bool SharedObjectExists(const std::string& name)
     return std::filesystem::exists("/dev/shm/" + name);
 }
 
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 PeerProcess::PeerProcess(const std::vector<std::string>& arguments)
 {
     if (arguments.empty())

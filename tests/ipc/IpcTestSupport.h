@@ -17,9 +17,6 @@ std::string UniqueName(const std::string& prefix);
 void RemoveSharedObject(const std::string& name);
 bool SharedObjectExists(const std::string& name);
 
-// Polls `done` every millisecond until it holds or `limit` passes.
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
-
 // A child process, killed and reaped when the object goes away.
 class PeerProcess {
 public:

@@ -9,6 +9,7 @@
 #include "ipc/IpcCodes.h"
 #include "ipc/MessageQueueRecv.h"
 #include "ipc/MessageQueueSend.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST(MessageQueueTest, FullSlotArrivesWholeAndStopIsPrompt)
     for (std::size_t i = 0; i < slot.size(); ++i)
         slot[i] = static_cast<std::uint8_t>(i * 31);
     ASSERT_TRUE((*sender)->Put(slot.data(), slot.size()));
-    ASSERT_TRUE(ipctest::WaitUntil([&] { return recorder.Count() == 1; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(test::WaitUntil([&] { return recorder.Count() == 1; }, std::chrono::seconds(5)));
     EXPECT_EQ(recorder.messages[0], slot);
 
     // The threads are blocked in the queue and must be woken: a stop that only gave up

@@ -9,6 +9,7 @@
 #include "ipc/MessageQueueRecv.h"
 #include "ipc/MessageUnitClient.h"
 #include "plat/sys/Process.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST(MessageUnitTest, PayloadsAreCutIntoQueueSlots)
         const Bytes payload(c.payload, 0x5a);
         packet.SetPayload(payload.data(), payload.size());
         ASSERT_EQ(unit->SendServer(packet), IPC_OK) << c.payload;
-        ASSERT_TRUE(ipctest::WaitUntil(
+        ASSERT_TRUE(test::WaitUntil(
             [&] {
                 std::lock_guard lock(mutex);
                 return sizes.size() == c.messages.size();
@@ -149,7 +150,7 @@ TEST_F(UnitPairTest, HandlersGetPostedMessagesAndRequestsWithoutOne)
     client_->SetSourceId(0xBEEF);
     CMsgPack message(20);
     ASSERT_EQ(client_->SendServer(message), IPC_OK);
-    ASSERT_TRUE(ipctest::WaitUntil([&] { return posted == 1; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(test::WaitUntil([&] { return posted == 1; }, std::chrono::seconds(5)));
     EXPECT_EQ(source, 0xBEEFu);
 
     // Nobody handles type 21: the request is dropped and times out.
@@ -193,7 +194,7 @@ TEST_F(UnitPairTest, ForgottenDestinationsTakeTheirWatchesAlong)
         server_->WatchProcess(destination, plat::Process::CurrentId());
         server_->RemoveDestination(destination);
     }
-    EXPECT_TRUE(ipctest::WaitUntil([&] { return server_->OwnThreads() == 0; }, std::chrono::seconds(5)))
+    EXPECT_TRUE(test::WaitUntil([&] { return server_->OwnThreads() == 0; }, std::chrono::seconds(5)))
         << server_->OwnThreads() << " threads left";
 }
 
@@ -203,7 +204,7 @@ TEST_F(UnitPairTest, AProcessThatCannotBeWatchedCountsAsEnded)
     client_->SetErrorCallback([&](int code) { error = code; });
     constexpr int kNoSuchProcess = 0x3FFFFFFF;  // above any pid_max
     client_->WatchServerProcess(kNoSuchProcess);
-    ASSERT_TRUE(ipctest::WaitUntil([&] { return error == IPC_ERR_PEER_EXIT; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(test::WaitUntil([&] { return error == IPC_ERR_PEER_EXIT; }, std::chrono::seconds(5)));
     CMsgPack message(20);
     EXPECT_EQ(client_->SendServer(message), IPC_ERR_NO_DESTINATION);
 }

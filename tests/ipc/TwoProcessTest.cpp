@@ -8,6 +8,7 @@
 #include "IpcTestSupport.h"
 #include "IpcTestTypes.h"
 #include "ipc/MessageUnitClient.h"
+#include "support/WaitUntil.h"
 
 #include <boost/interprocess/ipc/message_queue.hpp>
 #include <boost/interprocess/permissions.hpp>
@@ -31,7 +32,7 @@ protected:
         peer_ = std::make_unique<ipctest::PeerProcess>(std::vector<std::string> {
             IPC_TEST_PEER, "serve", peerQueue_, client_->GetQueueName()});
         ASSERT_GT(peer_->Pid(), 0);
-        ASSERT_TRUE(ipctest::WaitUntil([this] { return ready_.load(); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(test::WaitUntil([this] { return ready_.load(); }, std::chrono::seconds(10)));
         ASSERT_TRUE(client_->ConnectServer(peerQueue_));
         client_->WatchServerProcess(peer_->Pid());
     }
@@ -99,7 +100,7 @@ TEST_F(TwoProcessTest, PeerDeathReleasesEveryWaiterAndRemovesTheDestination)
         }));
     }
     // The requests are queued before the message that ends the peer.
-    ASSERT_TRUE(ipctest::WaitUntil([this] { return client_->WaitingRequests() == kWaiters; },
+    ASSERT_TRUE(test::WaitUntil([this] { return client_->WaitingRequests() == kWaiters; },
                                    std::chrono::seconds(5)));
     CMsgPack quit(ipctest::kQuit);
     ASSERT_EQ(client_->SendServer(quit), IPC_OK);
@@ -110,7 +111,7 @@ TEST_F(TwoProcessTest, PeerDeathReleasesEveryWaiterAndRemovesTheDestination)
         EXPECT_LT(waited, milliseconds(2500));
     }
     // The callback comes on the watch thread, after the waiters are released.
-    EXPECT_TRUE(ipctest::WaitUntil([this] { return errorCode_ == IPC_ERR_PEER_EXIT; },
+    EXPECT_TRUE(test::WaitUntil([this] { return errorCode_ == IPC_ERR_PEER_EXIT; },
                                    std::chrono::seconds(5)));
     EXPECT_EQ(peer_->Join(std::chrono::seconds(5)), 0);
 
@@ -141,7 +142,7 @@ TEST_F(TwoProcessTest, AnotherPeersDeathLeavesThisPeersRequestsWaiting)
     std::atomic<bool> otherReady {false};
     client_->SetHandler(ipctest::kReady, [&](std::shared_ptr<CMsgPack>) { otherReady = true; });
     ipctest::PeerProcess other({IPC_TEST_PEER, "serve", otherQueue, client_->GetQueueName()});
-    ASSERT_TRUE(ipctest::WaitUntil([&] { return otherReady.load(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(test::WaitUntil([&] { return otherReady.load(); }, std::chrono::seconds(10)));
     const std::uint32_t otherId = client_->Connect(otherQueue);
     ASSERT_NE(otherId, 0u);
     client_->WatchProcess(otherId, other.Pid());
@@ -152,11 +153,11 @@ TEST_F(TwoProcessTest, AnotherPeersDeathLeavesThisPeersRequestsWaiting)
         const int code = Request(ipctest::kLateEcho, {7}, answer, 3000);
         return std::make_pair(code, answer.GetPayload());
     });
-    ASSERT_TRUE(ipctest::WaitUntil([this] { return client_->WaitingRequests() == 1; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(test::WaitUntil([this] { return client_->WaitingRequests() == 1; }, std::chrono::seconds(5)));
     CMsgPack quit(ipctest::kQuit);
     ASSERT_EQ(client_->Send(otherId, quit), IPC_OK);
     EXPECT_EQ(other.Join(std::chrono::seconds(5)), 0);
-    EXPECT_TRUE(ipctest::WaitUntil([this] { return errorCode_ == IPC_ERR_PEER_EXIT; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(test::WaitUntil([this] { return errorCode_ == IPC_ERR_PEER_EXIT; }, std::chrono::seconds(5)));
     EXPECT_EQ(late.get(), std::make_pair(IPC_OK, Bytes {7}));
     EXPECT_EQ(client_->Send(otherId, quit), IPC_ERR_NO_DESTINATION);
     ipctest::RemoveSharedObject(otherQueue);

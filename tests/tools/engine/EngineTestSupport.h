@@ -18,6 +18,7 @@
 #include "plat/sys/Process.h"
 #include "plat/sys/RuntimeEnvironment.h"
 #include "support/ScratchFolder.h"
+#include "support/WaitUntil.h"
 
 namespace enginetest {
 
@@ -157,7 +158,7 @@ Message ForMacro(const std::string& id)
 
 inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s)
 {
-    return ipctest::WaitUntil(done, limit);
+    return test::WaitUntil(done, limit);
 }
 
 }  // namespace enginetest

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <thread>
 
-#include "../../ipc/IpcTestSupport.h"
 #include "MacroRun.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ private:
 
 bool WaitFor(const std::function<bool()>& done)
 {
-    return ipctest::WaitUntil(done, 5s);
+    return test::WaitUntil(done, 5s);
 }
 
 struct Harness {
