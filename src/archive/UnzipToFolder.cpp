@@ -24,17 +24,15 @@ bool IsWhiteSpace(char c)
 void PlaceLinks(ArchiveReader& reader, const std::string& folder, const std::vector<ArchiveEntryInfo>& links,
                 std::vector<UnzipFailure>& failures)
 {
-    std::vector<std::pair<std::string, std::string>> made;  // path below the folder, target
+    std::vector<std::string> made;  // paths below the folder
     for (const ArchiveEntryInfo& link : links) {
-        std::string target;
-        if (const std::uint32_t code = reader.ReadLinkTarget(link.index, target); code != kArchiveOk) {
-            failures.push_back({link.name, code, ArchiveResultText(code)});
+        const std::uint32_t code = reader.ExtractToFile(link.index, link.name);
+        if (code == kArchiveOk) {
+            made.push_back(EntryPathBelow(link.name));
             continue;
         }
-        const std::uint32_t code = reader.ExtractToFile(link.index, link.name);
-        if (code == kArchiveOk)
-            made.emplace_back(EntryPathBelow(link.name), target);
-        else if (code == kArchiveBadArguments)
+        std::string target;
+        if (code == kArchiveBadArguments && reader.ReadLinkTarget(link.index, target) == kArchiveOk)
             failures.push_back({link.name, code, "a link to " + target + ", which leads outside the folder; skipped"});
         else
             failures.push_back({link.name, code, ArchiveResultText(code)});
@@ -42,14 +40,17 @@ void PlaceLinks(ArchiveReader& reader, const std::string& folder, const std::vec
     for (bool removed = true; removed;) {
         removed = false;
         for (auto it = made.begin(); it != made.end();) {
-            if (LinkStaysInside(folder, it->first, it->second)) {
+            const std::string path = folder + *it;
+            std::error_code error;
+            const std::string target = std::filesystem::read_symlink(path, error).string();
+            if (!error && LinkStaysInside(folder, *it, target)) {
                 ++it;
                 continue;
             }
-            std::error_code error;
-            std::filesystem::remove(folder + it->first, error);
-            failures.push_back({it->first, kArchiveBadArguments,
-                                "a link to " + it->second + ", which leads outside the folder through other links (or in a circle); removed"});
+            std::filesystem::remove(path, error);
+            failures.push_back({*it, kArchiveBadArguments,
+                                "a link to " + target +
+                                    ", which leads outside the folder through other links (or in a circle); removed"});
             it = made.erase(it);
             removed = true;
         }
