@@ -80,15 +80,19 @@ plat::Rect CUIComboBox::ArrowRect() const
     return plat::Rect{client.right - kArrowWidth, client.top, client.right, client.bottom}.Deflate(1, 1);
 }
 
-std::string CUIComboBox::SelectionText()
+std::string CUIComboBox::ItemText(plat::WPARAM index)
 {
-    const auto index = static_cast<plat::WPARAM>(SendMessage(plat::CB_GETCURSEL));
     const plat::LRESULT length = SendMessage(plat::CB_GETLBTEXTLEN, index);
     if (length <= 0)
         return {};
     std::vector<char> text(static_cast<std::size_t>(length) + 1);
     SendMessage(plat::CB_GETLBTEXT, index, reinterpret_cast<plat::LPARAM>(text.data()));
     return text.data();
+}
+
+std::string CUIComboBox::SelectionText()
+{
+    return ItemText(static_cast<plat::WPARAM>(SendMessage(plat::CB_GETCURSEL)));
 }
 
 void CUIComboBox::Paint()
@@ -140,17 +144,14 @@ void CUIComboBox::DrawListItem(const plat::DRAWITEMSTRUCT& item)
     dc.FillSolidRect(rect, kListBackground);
     if (item.itemState & plat::ODS_SELECTED)
         dc.RoundRect(rect, 2, 2, frameColor_, backgroundColor_);
-    const auto index = static_cast<plat::WPARAM>(item.itemID);
-    const plat::LRESULT length = SendMessage(plat::CB_GETLBTEXTLEN, index);
-    if (length <= 0)
+    const std::string text = ItemText(static_cast<plat::WPARAM>(item.itemID));
+    if (text.empty())
         return;
-    std::vector<char> text(static_cast<std::size_t>(length) + 1);
-    SendMessage(plat::CB_GETLBTEXT, index, reinterpret_cast<plat::LPARAM>(text.data()));
     dc.SelectFont(font_.Get());
     dc.SetBkMode(plat::TRANSPARENT);
     dc.SetTextColor(GetTextColor(kStateNormal));
     plat::Rect box{rect.left + TextLeft(), rect.top, rect.right, rect.bottom};
-    dc.DrawText(text.data(), box, plat::DT_LEFT | plat::DT_SINGLELINE | plat::DT_VCENTER | plat::DT_END_ELLIPSIS);
+    dc.DrawText(text, box, plat::DT_LEFT | plat::DT_SINGLELINE | plat::DT_VCENTER | plat::DT_END_ELLIPSIS);
 }
 
 int CUIComboBox::RowHeight() const { return std::max(1, sizeRect_.Height() - 6); }

@@ -54,6 +54,8 @@ private:
     void PlaceEditPart();
     plat::LRESULT AnswerColorRequest(plat::DC& dc);
     void TrackArrow(plat::Point at);
+    // The text of item `index`; empty when there is none.
+    std::string ItemText(plat::WPARAM index);
     std::string SelectionText();
 
     int dropDownType_ = 1;
