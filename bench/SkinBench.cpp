@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "Samples.h"
 #include "plat/ui/App.h"
 #include "plat/ui/Dialog.h"
 #include "plat/ui/Screenshot.h"
@@ -21,6 +22,9 @@
 
 namespace {
 
+using bench::Fastest;
+using bench::Median;
+using bench::Milliseconds;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kMainWindowSkin = 102;
@@ -31,16 +35,6 @@ class MainWindow : public CSkinnedDialog<CIDialogBuilder> {
 public:
     MainWindow() : CSkinnedDialog(kTemplateMainWindow, 0, kMainWindowSkin) {}
 };
-
-double Milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double Fastest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
 
 // Shows the window and paints it whole once; false when nothing could be painted.
 bool ShowAndPaint(plat::Window& window)

@@ -19,18 +19,20 @@
 
 #include "PackedProgram.h"
 #include "ProcessStats.h"
+#include "Samples.h"
 #include "XDrive.h"
 #include "support/PrivateDisplay.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using bench::Fastest;
+using bench::Median;
+using bench::Milliseconds;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kSettle = 2s;
 constexpr auto kIdleWindow = 10s;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // Waits for a shown window of `pid` with something painted in it (Xvfb's screen is black
 // where nothing was drawn); the time from `start`, or empty after 60 s.
@@ -62,17 +64,6 @@ void End(plat::Process& process)
         process.Terminate();
         process.Wait(5s);
     }
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-double Fastest(const std::vector<double>& values)
-{
-    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
 }
 
 }  // namespace
@@ -123,9 +114,9 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "startup_bench: a window did not paint within 60 s\n");
             return 1;
         }
-        bareMs.push_back(Ms(*barePaint));
-        coldMs.push_back(Ms(*cold));
-        warmMs.push_back(Ms(*warm));
+        bareMs.push_back(Milliseconds(*barePaint));
+        coldMs.push_back(Milliseconds(*cold));
+        warmMs.push_back(Milliseconds(*warm));
         End(*second);
 
         std::this_thread::sleep_for(kSettle);

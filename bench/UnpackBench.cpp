@@ -14,6 +14,7 @@
 
 #include <libdeflate.h>
 
+#include "Samples.h"
 #include "app/MacroList.h"
 #include "app/PackageStream.h"
 #include "plat/sys/File.h"
@@ -22,6 +23,9 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+using bench::Median;
+using bench::Milliseconds;
 
 int Run(const std::string& command)
 {
@@ -78,17 +82,6 @@ std::uint32_t UnmaskCheckAndWrite(const fs::path& from, const fs::path& to)
         out->WriteAll(block.data(), static_cast<std::size_t>(got));
     }
     return crc;
-}
-
-double Milliseconds(Clock::duration duration)
-{
-    return std::chrono::duration<double, std::milli>(duration).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 }  // namespace
