@@ -32,13 +32,9 @@ void CUIHtmlFrame::SetVisible(bool visible)
     CControlUI::SetVisible(visible);
     if (!GetBrowser().GetSafeHwnd())
         return;
-    if (!IsPinned()) {
-        ShowFrameAndBrowser(visible);
-        return;
-    }
-    SetPinRect(false, {});
+    if (IsPinned())
+        SetPinRect(true, {});
     ShowFrameAndBrowser(visible);
-    SetPinRect(true, {});
 }
 
 int CUIHtmlFrame::ApplyState(plat::UINT message, plat::WPARAM value, plat::LPARAM extra)
