@@ -15,6 +15,7 @@
 #include "skin/controls/CUIButton.h"
 #include "skin/resources/CImageManager.h"
 #include "skin/resources/CResourceManager.h"
+#include "ui/ScriptPageLayout.h"
 
 namespace {
 
@@ -28,8 +29,6 @@ constexpr int kScriptPage = 104;
 constexpr plat::Size kSmallestPage{605, 246};
 
 constexpr int kCaptionButtons = 3000;
-constexpr int kLeftGroup = 2000;
-constexpr int kRightGroup = 3000;
 constexpr int kCaptionButtonIds[] = {1003, 1002, 9000, 9002};
 constexpr int kLeftButtonIds[] = {1001, 1002, 1003};
 constexpr int kRightButtonIds[] = {1005, 1006};
@@ -38,18 +37,6 @@ plat::Rect PlaceOf(const CIDialogBuilder& dialog, int id)
 {
     const plat::Window* window = plat::Window::FromHandle(dialog.FindControlWindow(id));
     return window ? window->GetRectInParent() : plat::Rect{};
-}
-
-// The script page's rule for its button groups at a new size: the left group keeps to the
-// bottom edge, the right group to the bottom-right corner. The skin places them for a page
-// of 605 x 1, and each size moves them by its difference from the size they were placed for.
-void PlaceButtonGroups(Page& page, plat::Size& placedFor, plat::Size size)
-{
-    const int dx = size.cx - placedFor.cx;
-    const int dy = size.cy - placedFor.cy;
-    page.FindControl(kLeftGroup)->MoveBy(0, dy);
-    page.FindControl(kRightGroup)->MoveBy(dx, dy);
-    placedFor = size;
 }
 
 class ShippedSkin : public testing::Test {
@@ -95,8 +82,10 @@ protected:
         const plat::Point offset = page_->GetChildOffset();
         page_->SetSize(area.cx, area.cy);
         page_->MoveWindow(plat::Rect::FromSize(offset.x, offset.y, area.cx, area.cy), true);
-        if (page_->GetSkinId() == kScriptPage)
-            PlaceButtonGroups(*page_, buttonGroupsPlacedFor_, area);
+        if (page_->GetSkinId() == kScriptPage) {
+            script_page::PlaceButtonGroups(*page_, buttonGroupsPlacedFor_, area);
+            buttonGroupsPlacedFor_ = area;
+        }
     }
 
     plat::Bitmap Shot(const std::string& name) const
@@ -109,7 +98,7 @@ protected:
     std::shared_ptr<test::SkinDialog> main_;
     std::shared_ptr<Page> page_;
     int captionButtonsPlacedFor_ = 0;
-    plat::Size buttonGroupsPlacedFor_{605, 1};
+    plat::Size buttonGroupsPlacedFor_ = script_page::kSkinPlacedFor;
 };
 
 TEST_F(ShippedSkin, TheCaptionBandDragsTheWindowAndItsButtonsKeepToTheRightEdge)
