@@ -22,6 +22,7 @@
 #include "Samples.h"
 #include "XDrive.h"
 #include "support/PrivateDisplay.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -133,9 +134,7 @@ int main(int argc, char** argv)
         wakeUps.push_back(static_cast<double>(after - before) / std::chrono::duration<double>(kIdleWindow).count());
         End(program.Process());
         // The engine ends once its last host has gone; the next round starts a new one.
-        const auto deadline = Clock::now() + 20s;
-        while (!program.EngineProcesses().empty() && Clock::now() < deadline)
-            std::this_thread::sleep_for(20ms);
+        test::WaitUntil([&] { return program.EngineProcesses().empty(); }, 20s, 20ms);
         std::printf("round %d: bare %.1f ms, program %.1f ms (engine running) / %.1f ms (starting it); "
                     "resident bare %.0f KiB, program %.0f KiB, engine %.0f KiB; idle %.1f wake-ups/s\n",
                     round + 1, bareMs.back(), warmMs.back(), coldMs.back(), bareKiB.back(), hostKiB.back(),
