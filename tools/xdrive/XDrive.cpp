@@ -93,6 +93,17 @@ std::vector<WindowId> ChildIds(_XDisplay* display, WindowId parent)
     return out;
 }
 
+// Visits the windows below `window` depth first, down to `levels` levels below its
+// children; `visit` says whether to go on below the window it was given.
+void WalkBelow(const Display& display, WindowId window, int levels,
+               const std::function<bool(const WindowInfo&)>& visit)
+{
+    for (const WindowInfo& child : display.Children(window)) {
+        if (visit(child) && levels > 0)
+            WalkBelow(display, child.id, levels - 1, visit);
+    }
+}
+
 // Windows can go while they are looked at; their errors are no reason to end the program.
 int IgnoreErrors(_XDisplay*, XErrorEvent*) { return 0; }
 
@@ -175,15 +186,10 @@ std::vector<WindowInfo> Display::Children(WindowId parent) const
 std::vector<WindowInfo> Display::Descendants(WindowId parent) const
 {
     std::vector<WindowInfo> out;
-    std::function<void(WindowId, int)> walk = [&](WindowId window, int depth) {
-        if (depth > 16)
-            return;
-        for (const WindowInfo& child : Children(window)) {
-            out.push_back(child);
-            walk(child.id, depth + 1);
-        }
-    };
-    walk(parent, 0);
+    WalkBelow(*this, parent, 16, [&](const WindowInfo& window) {
+        out.push_back(window);
+        return true;
+    });
     return out;
 }
 
@@ -192,17 +198,12 @@ std::vector<WindowInfo> Display::WindowsOf(int pid) const
     // A window of the process ends the search down its branch: what lies below it are its
     // own child windows, which may carry the process id too.
     std::vector<WindowInfo> out;
-    std::function<void(WindowId, int)> walk = [&](WindowId window, int depth) {
-        if (depth > 4)
-            return;
-        for (const WindowInfo& child : Children(window)) {
-            if (child.pid == pid)
-                out.push_back(child);
-            else
-                walk(child.id, depth + 1);
-        }
-    };
-    walk(DefaultRootWindow(display_), 0);
+    WalkBelow(*this, DefaultRootWindow(display_), 4, [&](const WindowInfo& window) {
+        if (window.pid != pid)
+            return true;
+        out.push_back(window);
+        return false;
+    });
     return out;
 }
 
