@@ -66,24 +66,25 @@ QWidget* WidgetOf(HWND hwnd) {
     return impl ? impl->widget.data() : nullptr;
 }
 
-HWND HandleOfWidget(const QWidget* widget) {
+namespace {
+
+// The window of the nearest widget at or above `widget` that one of our windows owns;
+// with `withinTopLevel` the search ends at the widget's own top-level widget.
+HWND OwningHandle(const QWidget* widget, bool withinTopLevel) {
     for (; widget; widget = widget->parentWidget()) {
         if (const auto* link = dynamic_cast<const BridgeLink*>(widget); link && link->impl_) {
             return link->impl_->owner.GetSafeHwnd();
         }
+        if (withinTopLevel && widget->isWindow()) break;
     }
     return 0;
 }
 
-HWND HandleInTopLevel(const QWidget* widget) {
-    for (; widget; widget = widget->parentWidget()) {
-        if (const auto* link = dynamic_cast<const BridgeLink*>(widget); link && link->impl_) {
-            return link->impl_->owner.GetSafeHwnd();
-        }
-        if (widget->isWindow()) break;
-    }
-    return 0;
-}
+}  // namespace
+
+HWND HandleOfWidget(const QWidget* widget) { return OwningHandle(widget, false); }
+
+HWND HandleInTopLevel(const QWidget* widget) { return OwningHandle(widget, true); }
 
 void WindowImpl::NoteDefault(UINT message) {
     if (dispatchDepth == translatedDepth && message == translatedMessage) reachedDefault = true;
