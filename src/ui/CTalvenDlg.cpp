@@ -77,11 +77,6 @@ CTalvenDlg::CTalvenDlg(std::unique_ptr<CMacroList> package)
 
 CTalvenDlg::~CTalvenDlg() = default;
 
-std::uint32_t CTalvenDlg::GetStopAllHotkey() const
-{
-    return VornClient::MacroRecord::Combine(stopAllKey_, stopAllModifiers_);
-}
-
 bool CTalvenDlg::OnInitDialog()
 {
     plat::Dialog::OnInitDialog();
@@ -166,8 +161,7 @@ bool CTalvenDlg::StartTheEngine()
     std::uint32_t stopAll = 0;
     if (!VornClient::StartEngine(*package_, stopAll, ui))
         return false;
-    stopAllKey_ = static_cast<std::uint16_t>(stopAll & 0xFFFF);
-    stopAllModifiers_ = static_cast<std::uint16_t>(stopAll >> 16);
+    stopAllHotkey_ = stopAll;
     return GetSafeHwnd() != 0;
 }
 
@@ -424,12 +418,11 @@ void CTalvenDlg::OnEngineEnded(plat::WPARAM text)
 
 void CTalvenDlg::OnStopAllHotkeyChanged(std::uint32_t hotkey)
 {
-    stopAllKey_ = static_cast<std::uint16_t>(hotkey & 0xFFFF);
-    stopAllModifiers_ = static_cast<std::uint16_t>(hotkey >> 16);
+    stopAllHotkey_ = hotkey;
     const plat::Profile settings(plat::Program().settingsFile);
-    settings.WriteInt("Hotkey", "EndHotkey", stopAllKey_);
-    settings.WriteInt("Hotkey", "EndHotkeyMod", stopAllModifiers_);
-    [[maybe_unused]] const bool enabled = Helper().EnableHotkey(Helper().HotkeyMode(), GetStopAllHotkey());
+    settings.WriteInt("Hotkey", "EndHotkey", static_cast<int>(hotkey & 0xFFFF));
+    settings.WriteInt("Hotkey", "EndHotkeyMod", static_cast<int>(hotkey >> 16));
+    [[maybe_unused]] const bool enabled = Helper().EnableHotkey(Helper().HotkeyMode(), stopAllHotkey_);
     for (const auto& page : scriptPages_)
         page->PostMessage(CScriptContainerDlg::kReloadHotkeys);
 }

@@ -62,7 +62,8 @@ public:
 
     const std::vector<std::shared_ptr<CScriptContainerDlg>>& GetScriptPages() const { return scriptPages_; }
     plat::Rect GetPageArea() const { return pageArea_; }
-    std::uint32_t GetStopAllHotkey() const;
+    // As key | modifiers << 16.
+    std::uint32_t GetStopAllHotkey() const { return stopAllHotkey_; }
     Ending GetEnding() const { return ending_; }
     const plat::NOTIFYICONDATA& GetTrayRecord() const { return tray_; }
 
@@ -92,8 +93,7 @@ private:
     void PaintMinimised();
 
     const plat::Bitmap* icon_ = nullptr;
-    std::uint16_t stopAllKey_ = 0;
-    std::uint16_t stopAllModifiers_ = 0;
+    std::uint32_t stopAllHotkey_ = 0;
     plat::Rect pageArea_;
     std::string configurationPath_;
     std::unique_ptr<CMacroList> package_;
