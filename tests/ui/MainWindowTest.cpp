@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "PackageOffsetField.h"
 #include "PackedProgram.h"
 #include "app/MacroList.h"
@@ -12,7 +10,6 @@
 #include "plat/sys/ProgramValues.h"
 #include "plat/ui/App.h"
 #include "plat/ui/Icon.h"
-#include "plat/ui/MessageLoop.h"
 #include "plat/ui/Shell.h"
 #include "plat/ui/TestInput.h"
 #include "skin/builder/DialogTemplates.h"
@@ -25,9 +22,9 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr char kTitle[] = "Talven 演示 · Talven demo";
+// Generous, in milliseconds: the engine's answers cross processes on a busy machine.
+constexpr int kEngineLimit = 20000;
 
 // The main window of the packed demo inside the test process, drawn offscreen, with the
 // real engine behind it (without a display: it runs macros but draws no settings).
@@ -78,20 +75,6 @@ protected:
         return std::nullopt;
     }
 
-    template <typename Check>
-    static bool PumpUntil(Check check, std::chrono::milliseconds timeout = 20s)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            plat::PumpMessages();
-            if (check())
-                return true;
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(10ms);
-        }
-    }
-
     bool TrayShows(int iconId) const
     {
         const auto tray = Tray();
@@ -117,12 +100,13 @@ TEST_F(MainWindowTest, TheTrayIconShowsWhileAMacroRunsAndItsTips)
 
     const auto counter = dialog_->GetScriptPages()[0];
     counter->FindControl(CScriptContainerDlg::kStartButton)->NotifyOwner(0);
-    ASSERT_TRUE(PumpUntil([&] { return TrayShows(CTalvenDlg::kRunningIcon); }));
+    ASSERT_TRUE(plat::test::WaitUntil([&] { return TrayShows(CTalvenDlg::kRunningIcon); }, kEngineLimit));
     // The counter's tips reach the tray while it runs.
-    ASSERT_TRUE(PumpUntil([&] { return Tray()->tip.rfind("计数 Count: ", 0) == 0; })) << Tray()->tip;
+    ASSERT_TRUE(plat::test::WaitUntil([&] { return Tray()->tip.rfind("计数 Count: ", 0) == 0; }, kEngineLimit))
+        << Tray()->tip;
 
     counter->FindControl(CScriptContainerDlg::kStopButton)->NotifyOwner(0);
-    ASSERT_TRUE(PumpUntil([&] { return TrayShows(CTalvenDlg::kIdleIcon); }));
+    ASSERT_TRUE(plat::test::WaitUntil([&] { return TrayShows(CTalvenDlg::kIdleIcon); }, kEngineLimit));
     EXPECT_EQ(Tray()->tip, kTitle);
 }
 
@@ -175,11 +159,14 @@ TEST_F(MainWindowTest, ANewStopAllHotkeyIsStoredAndEveryPageReadsItsHotkeysAgain
     EXPECT_EQ(settings.GetString("Hotkey", "EndHotkeyMod", "", 16), "2");
     EXPECT_EQ(dialog_->GetStopAllHotkey(), 0x77u | 2u << 16);
     const auto& pages = dialog_->GetScriptPages();
-    ASSERT_TRUE(PumpUntil([&] {
-        return Caption(pages[0], CScriptContainerDlg::kStopButton) == "中止F6" &&
-               Caption(pages[1], CScriptContainerDlg::kStopButton) == "中止Ctrl+F7" &&
-               Caption(pages[2], CScriptContainerDlg::kStopButton) == "中止Alt+F8";
-    })) << Caption(pages[0], CScriptContainerDlg::kStopButton);
+    ASSERT_TRUE(plat::test::WaitUntil(
+        [&] {
+            return Caption(pages[0], CScriptContainerDlg::kStopButton) == "中止F6" &&
+                   Caption(pages[1], CScriptContainerDlg::kStopButton) == "中止Ctrl+F7" &&
+                   Caption(pages[2], CScriptContainerDlg::kStopButton) == "中止Alt+F8";
+        },
+        kEngineLimit))
+        << Caption(pages[0], CScriptContainerDlg::kStopButton);
 }
 
 TEST_F(MainWindowTest, MinimisedToTheTrayAClickOnTheIconBringsTheWindowBack)
@@ -188,7 +175,7 @@ TEST_F(MainWindowTest, MinimisedToTheTrayAClickOnTheIconBringsTheWindowBack)
     dialog_->FindControl(CTalvenDlg::kMinimiseButton)->NotifyOwner(0);
     EXPECT_FALSE(dialog_->IsWindowVisible());
     ASSERT_TRUE(plat::test::ClickTrayIcon(dialog_->GetSafeHwnd(), 1));
-    ASSERT_TRUE(PumpUntil([&] { return dialog_->IsWindowVisible(); }));
+    ASSERT_TRUE(plat::test::WaitUntil([&] { return dialog_->IsWindowVisible(); }, kEngineLimit));
     EXPECT_FALSE(dialog_->IsIconic());
 }
 
