@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/WaitUntil.h"
+
 namespace e2e {
 
 namespace {
@@ -30,18 +32,8 @@ constexpr ButtonPlace kButtons[] = {
 constexpr int kCloseFromRight = 16;  // the close button's centre, from the right edge
 constexpr int kCloseTop = 15;
 constexpr const char* kEngineWindowKind = "Morvane.exe";
-
-template <typename Check>
-bool WaitUntil(Check check, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!check()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
+// How often the screen is looked at again while waiting: each look is a round of X requests.
+constexpr auto kPoll = 50ms;
 
 }  // namespace
 
@@ -110,7 +102,7 @@ std::vector<xdrive::WindowInfo> DemoScreen::ScriptPages() const
 
 bool DemoScreen::WaitForScriptPages(std::size_t count, std::chrono::milliseconds timeout) const
 {
-    return WaitUntil([&] { return ScriptPages().size() >= count; }, timeout);
+    return test::WaitUntil([&] { return ScriptPages().size() >= count; }, timeout, kPoll);
 }
 
 std::optional<xdrive::WindowInfo> DemoScreen::ShownScriptPage() const
@@ -124,18 +116,18 @@ std::optional<xdrive::WindowInfo> DemoScreen::ShownScriptPage() const
 
 bool DemoScreen::WaitForShownScriptPage(xdrive::WindowId page, std::chrono::milliseconds timeout) const
 {
-    return WaitUntil(
+    return test::WaitUntil(
         [&] {
             const auto shown = ShownScriptPage();
             return shown && shown->id == page;
         },
-        timeout);
+        timeout, kPoll);
 }
 
 std::optional<xdrive::WindowInfo> DemoScreen::WaitForDialog(std::chrono::milliseconds timeout) const
 {
     std::optional<xdrive::WindowInfo> found;
-    WaitUntil(
+    test::WaitUntil(
         [&] {
             for (const xdrive::WindowInfo& window : display_.WindowsOf(pid_)) {
                 if (window.viewable && window.type == "DIALOG" && window.id != main_.id) {
@@ -145,7 +137,7 @@ std::optional<xdrive::WindowInfo> DemoScreen::WaitForDialog(std::chrono::millise
             }
             return false;
         },
-        timeout);
+        timeout, kPoll);
     return found;
 }
 
@@ -159,7 +151,7 @@ void DemoScreen::PressKeyIn(const xdrive::WindowInfo& window, const std::string&
 std::optional<xdrive::WindowInfo> DemoScreen::WaitForTabTip(std::chrono::milliseconds timeout) const
 {
     std::optional<xdrive::WindowInfo> found;
-    WaitUntil(
+    test::WaitUntil(
         [&] {
             for (const xdrive::WindowInfo& window : display_.WindowsOf(pid_)) {
                 // The tab strip's rich tooltip: a small tool window just below the strip.
@@ -171,7 +163,7 @@ std::optional<xdrive::WindowInfo> DemoScreen::WaitForTabTip(std::chrono::millise
             }
             return false;
         },
-        timeout);
+        timeout, kPoll);
     return found;
 }
 

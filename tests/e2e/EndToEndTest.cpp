@@ -8,6 +8,7 @@
 #include "DemoScreen.h"
 #include "PackedProgram.h"
 #include "support/PrivateDisplay.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -64,16 +65,11 @@ protected:
         }));
     }
 
+    // Looks again every 50 ms: each look asks the X server or reads the program's files.
     template <typename Check>
     static bool WaitFor(Check check, std::chrono::milliseconds timeout = kStepTimeout)
     {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!check()) {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(50ms);
-        }
-        return true;
+        return test::WaitUntil(check, timeout, 50ms);
     }
 
     int Count(int type, bool received = true) const

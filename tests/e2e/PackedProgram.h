@@ -3,12 +3,12 @@
 #include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "plat/sys/Process.h"
 #include "plat/sys/RuntimeEnvironment.h"
 #include "support/ScratchFolder.h"
+#include "support/WaitUntil.h"
 
 namespace e2e {
 
@@ -79,17 +79,14 @@ private:
 template <typename Match>
 bool PackedProgram::WaitForTranscript(Match match, std::size_t count, std::chrono::milliseconds timeout) const
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        std::size_t found = 0;
-        for (const TranscriptEntry& entry : Transcript())
-            found += match(entry) ? 1 : 0;
-        if (found >= count)
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(50ms);
-    }
+    return test::WaitUntil(
+        [&] {
+            std::size_t found = 0;
+            for (const TranscriptEntry& entry : Transcript())
+                found += match(entry) ? 1 : 0;
+            return found >= count;
+        },
+        timeout, 50ms);
 }
 
 // Transcript matchers.
