@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "ipc/ServerAddress.h"
+#include "plat/sys/LittleEndian.h"
 #include "plat/sys/UserIdentity.h"
 
 namespace fs = std::filesystem;
@@ -176,10 +177,10 @@ bool PackedProgram::AddressBlockNames(int pid)
 {
     // Bytes 0 to 3 of the block: the engine's process id, little-endian.
     std::ifstream block("/dev/shm/" + Common::ServerAddressName(plat::LoginName(), kHostId), std::ios::binary);
-    unsigned char bytes[4] = {};
+    std::uint8_t bytes[4] = {};
     if (!block.read(reinterpret_cast<char*>(bytes), sizeof bytes))
         return false;
-    return static_cast<int>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<unsigned>(bytes[3]) << 24) == pid;
+    return static_cast<int>(plat::LoadLittle32(bytes)) == pid;
 }
 
 std::vector<std::string> PackedProgram::LeftBehind() const
