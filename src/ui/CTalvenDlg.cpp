@@ -45,12 +45,14 @@ constexpr const char* kLogoPicture = "Talven_logo.png";
 
 VornClient::CMacroHelper& Helper() { return VornClient::CMacroHelper::GetInstance(); }
 
-// The tip field of the tray record holds 127 bytes and its terminator.
-void SetTip(plat::NOTIFYICONDATA& record, std::string_view text, std::size_t limit)
+// Puts `text` into a text field of the tray record, cut between characters to leave room
+// for the terminator.
+template <std::size_t N>
+void SetField(char (&field)[N], std::string_view text)
 {
-    const std::string_view cut = plat::Utf8Prefix(text, std::min(limit, sizeof record.szTip - 1));
-    std::fill(std::begin(record.szTip), std::end(record.szTip), '\0');
-    std::copy(cut.begin(), cut.end(), record.szTip);
+    const std::string_view cut = plat::Utf8Prefix(text, N - 1);
+    std::fill(std::begin(field), std::end(field), '\0');
+    std::copy(cut.begin(), cut.end(), field);
 }
 
 }  // namespace
@@ -294,7 +296,7 @@ void CTalvenDlg::AddTrayIcon(std::string_view tip)
     tray_.uFlags = plat::NIF_MESSAGE | plat::NIF_ICON | plat::NIF_TIP;
     tray_.uCallbackMessage = kTrayCallback;
     tray_.hIcon = plat::LoadIcon(kProgramIcon);
-    SetTip(tray_, tip, kTrayTitleBytes);
+    SetField(tray_.szTip, tip);
     plat::TrayIcon::Notify(plat::NIM_ADD, tray_);
 }
 
@@ -443,9 +445,7 @@ void CTalvenDlg::OnTrayBalloon(const char* text, bool balloon)
     tray_.uCallbackMessage = kTrayCallback;
     tray_.dwInfoFlags = plat::NIIF_INFO;
     tray_.uFlags = plat::NIF_MESSAGE | plat::NIF_ICON | plat::NIF_TIP | plat::NIF_INFO;
-    const std::string_view info = plat::Utf8Prefix(shown, sizeof tray_.szInfo - 1);
-    std::fill(std::begin(tray_.szInfo), std::end(tray_.szInfo), '\0');
-    std::copy(info.begin(), info.end(), tray_.szInfo);
+    SetField(tray_.szInfo, shown);
     plat::TrayIcon::Notify(plat::NIM_ADD, tray_);
     // The icon keeps its new id, so that later changes and the removal find it.
     tray_.cbSize = kept.cbSize;
@@ -458,7 +458,7 @@ void CTalvenDlg::OnTrayTip(plat::WPARAM text, bool running)
     const std::string tip = posted_text::Take(text);
     tray_.uFlags |= plat::NIF_TIP;
     tray_.hIcon = plat::LoadIcon(running ? kRunningIcon : kIdleIcon);
-    SetTip(tray_, text && running ? tip : GetWindowText(), sizeof tray_.szTip - 1);
+    SetField(tray_.szTip, text && running ? tip : GetWindowText());
     plat::TrayIcon::Notify(plat::NIM_MODIFY, tray_);
 }
 
