@@ -1,6 +1,7 @@
 #include "XDrive.h"
 
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <thread>
 
@@ -18,62 +19,61 @@ namespace xdrive {
 
 namespace {
 
-std::optional<std::string> TextProperty(_XDisplay* display, WindowId window, const char* name, Atom type)
-{
-    Atom actualType = 0;
+struct FreeWithXFree {
+    void operator()(unsigned char* data) const { XFree(data); }
+};
+
+// A window property as XGetWindowProperty gives it: its type, the size of its items in bits
+// (8, 16 or 32, which Xlib hands out as longs) and how many there are; no data when the
+// window has no such property or cannot be asked.
+struct Property {
+    Atom type = 0;
     int format = 0;
     unsigned long count = 0;
+    std::unique_ptr<unsigned char, FreeWithXFree> data;
+};
+
+Property ReadProperty(_XDisplay* display, WindowId window, const char* name, Atom type, long maxItems)
+{
+    Property property;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    const Atom property = XInternAtom(display, name, False);
-    if (XGetWindowProperty(display, window, property, 0, 4096, False, type, &actualType, &format, &count, &after,
-                           &data) != Success ||
-        !data)
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, maxItems, False, type,
+                           &property.type, &property.format, &property.count, &after, &data) == Success)
+        property.data.reset(data);
+    return property;
+}
+
+// The value of a property that holds one 32-bit item.
+std::optional<unsigned long> SingleValue(const Property& property)
+{
+    if (!property.data || property.count != 1 || property.format != 32)
         return std::nullopt;
-    std::string text(reinterpret_cast<const char*>(data), count);
-    XFree(data);
-    if (actualType != type || format != 8)
+    return *reinterpret_cast<const unsigned long*>(property.data.get());
+}
+
+std::optional<std::string> TextProperty(_XDisplay* display, WindowId window, const char* name, Atom type)
+{
+    const Property property = ReadProperty(display, window, name, type, 4096);
+    if (!property.data || property.type != type || property.format != 8)
         return std::nullopt;
-    return text;
+    return std::string(reinterpret_cast<const char*>(property.data.get()), property.count);
 }
 
 int PidOf(_XDisplay* display, WindowId window)
 {
-    Atom actualType = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    const Atom property = XInternAtom(display, "_NET_WM_PID", False);
-    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &actualType, &format, &count, &after,
-                           &data) != Success ||
-        !data)
-        return 0;
-    const int pid = count == 1 && format == 32 ? static_cast<int>(*reinterpret_cast<unsigned long*>(data)) : 0;
-    XFree(data);
-    return pid;
+    const auto pid = SingleValue(ReadProperty(display, window, "_NET_WM_PID", XA_CARDINAL, 1));
+    return pid ? static_cast<int>(*pid) : 0;
 }
 
 std::string WindowType(_XDisplay* display, WindowId window)
 {
-    Atom actualType = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    const Atom property = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
-    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_ATOM, &actualType, &format, &count, &after,
-                           &data) != Success ||
-        !data)
-        return {};
+    const auto atom = SingleValue(ReadProperty(display, window, "_NET_WM_WINDOW_TYPE", XA_ATOM, 1));
     std::string type;
-    if (count == 1 && format == 32) {
-        if (char* name = XGetAtomName(display, static_cast<Atom>(*reinterpret_cast<unsigned long*>(data)))) {
-            type = name;
-            XFree(name);
-        }
+    if (char* name = atom ? XGetAtomName(display, static_cast<Atom>(*atom)) : nullptr) {
+        type = name;
+        XFree(name);
     }
-    XFree(data);
     constexpr std::string_view prefix = "_NET_WM_WINDOW_TYPE_";
     return type.rfind(prefix, 0) == 0 ? type.substr(prefix.size()) : type;
 }
