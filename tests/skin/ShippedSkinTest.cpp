@@ -3,7 +3,6 @@
 // into <build>/skin-shots/ for people to look at.
 #include <gtest/gtest.h>
 
-#include "plat/ui/App.h"
 #include "plat/ui/Bitmap.h"
 #include "plat/ui/DC.h"
 #include "plat/ui/TestInput.h"
@@ -14,7 +13,6 @@
 #include "skin/builder/DialogTemplates.h"
 #include "skin/controls/CUIButton.h"
 #include "skin/resources/CImageManager.h"
-#include "skin/resources/CResourceManager.h"
 #include "ui/ScriptPageLayout.h"
 
 namespace {
@@ -43,11 +41,7 @@ class ShippedSkin : public testing::Test {
 protected:
     void SetUp() override
     {
-        plat::InitWindowSystem();
-        RegisterSkinDialogTemplates();
-        ASSERT_TRUE(CResourceManager::Instance().LoadFromResource(kSkinResourceId, kSkinResourceType,
-                                                                   SkinArchivePassword(), kSkinResourceLanguage));
-        CImageManager::Instance().Clear();
+        test::UseShippedSkin();
     }
     void TearDown() override
     {

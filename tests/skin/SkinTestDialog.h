@@ -36,6 +36,17 @@ inline void UseSkin(SkinFiles files, const SkinPictures& pictures = {})
     CImageManager::Instance().Clear();
 }
 
+// The program's own skin, embedded in the test binary as in the program, as the process's
+// skin, with an empty picture cache.
+inline void UseShippedSkin()
+{
+    plat::InitWindowSystem();
+    RegisterSkinDialogTemplates();
+    ASSERT_TRUE(CResourceManager::Instance().LoadFromResource(kSkinResourceId, kSkinResourceType,
+                                                               SkinArchivePassword(), kSkinResourceLanguage));
+    CImageManager::Instance().Clear();
+}
+
 // A skin whose index lists skin id 1 with the given description.
 inline void UseDialogSkin(const std::string& description, const SkinPictures& pictures = {})
 {

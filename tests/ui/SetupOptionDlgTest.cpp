@@ -21,13 +21,10 @@
 #include "plat/sys/ProgramValues.h"
 #include "plat/sys/Resources.h"
 #include "plat/sys/RuntimeEnvironment.h"
-#include "plat/ui/App.h"
 #include "plat/ui/Shell.h"
 #include "plat/ui/TestInput.h"
 #include "skin/builder/DialogTemplates.h"
 #include "skin/controls/CControlUI.h"
-#include "skin/resources/CImageManager.h"
-#include "skin/resources/CResourceManager.h"
 #include "skin/SkinTestDialog.h"
 #include "support/ScratchFolder.h"
 
@@ -128,11 +125,7 @@ protected:
         plat::SetProgramValues({scratch_.Path(), "tool", scratch_.Path() + "my tool", scratch_.Path() + "tool.ini"});
         environment_.Set("XDG_CONFIG_HOME", scratch_.Path() + "config");
         UsePackageFileName("demo");
-        plat::InitWindowSystem();
-        RegisterSkinDialogTemplates();
-        EXPECT_TRUE(CResourceManager::Instance().LoadFromResource(kSkinResourceId, kSkinResourceType,
-                                                                   SkinArchivePassword(), kSkinResourceLanguage));
-        CImageManager::Instance().Clear();
+        test::UseShippedSkin();
         plat::test::SetMessageBoxResponder([this](const plat::MessageBoxCall& call) {
             asked_.push_back(call.text);
             return answer_;

@@ -7,7 +7,6 @@
 #include "engine/MacroHelper.h"
 #include "plat/sys/ProgramValues.h"
 #include "plat/sys/RuntimeEnvironment.h"
-#include "plat/ui/App.h"
 #include "plat/ui/DC.h"
 #include "plat/ui/Shell.h"
 #include "plat/ui/TestInput.h"
@@ -15,8 +14,6 @@
 #include "skin/SkinTestDialog.h"
 #include "skin/controls/CControlUI.h"
 #include "skin/controls/CUIChoiceBox.h"
-#include "skin/resources/CImageManager.h"
-#include "skin/resources/CResourceManager.h"
 #include "support/ScratchFolder.h"
 #include "ui/CEulaDlg.h"
 #include "ui/CInstructionsDlg.h"
@@ -61,11 +58,7 @@ protected:
     {
         plat::SetProgramValues({scratch_.Path(), "tool", scratch_.Path() + "tool", scratch_.Path() + "tool.ini"});
         environment_.Set("XDG_CONFIG_HOME", scratch_.Path() + "config");
-        plat::InitWindowSystem();
-        RegisterSkinDialogTemplates();
-        EXPECT_TRUE(CResourceManager::Instance().LoadFromResource(kSkinResourceId, kSkinResourceType,
-                                                                   SkinArchivePassword(), kSkinResourceLanguage));
-        CImageManager::Instance().Clear();
+        test::UseShippedSkin();
         plat::test::SetMessageBoxResponder([](const plat::MessageBoxCall& call) {
             ADD_FAILURE() << "unexpected message: " << call.text;
             return plat::IDOK;
