@@ -8,15 +8,13 @@
 #include "plat/sys/Folders.h"
 #include "plat/sys/Profile.h"
 #include "plat/sys/ProgramValues.h"
-#include "plat/ui/App.h"
 #include "plat/ui/Icon.h"
 #include "plat/ui/Shell.h"
 #include "plat/ui/TestInput.h"
-#include "skin/builder/DialogTemplates.h"
 #include "skin/controls/CControlUI.h"
 #include "skin/controls/CVirtualTabCtrl.h"
+#include "skin/SkinTestDialog.h"
 #include "skin/resources/CImageManager.h"
-#include "skin/resources/CResourceManager.h"
 #include "ui/CScriptContainerDlg.h"
 #include "ui/PostedText.h"
 
@@ -48,10 +46,7 @@ protected:
         unpack.nameStorePath = plat::AppDataFolder() + "Talven/names.ini";
         unpack.showError = [](unsigned id) { ADD_FAILURE() << "unpacking failed with string " << id; };
 
-        plat::InitWindowSystem();
-        RegisterSkinDialogTemplates();
-        ASSERT_TRUE(CResourceManager::Instance().LoadFromResource(kSkinResourceId, kSkinResourceType,
-                                                                   SkinArchivePassword(), kSkinResourceLanguage));
+        ASSERT_NO_FATAL_FAILURE(test::UseShippedSkin());
         dialog_ = std::make_shared<CTalvenDlg>(std::make_unique<CMacroList>(unpack));
         ASSERT_TRUE(dialog_->CreateModeless(0));
         ASSERT_TRUE(dialog_->GetSafeHwnd());
