@@ -31,7 +31,6 @@ public:
     CScriptContainerDlg(plat::HWND parent, VornClient::CMacroHelper& helper);
 
     void SetMacroId(std::string macroId) { macroId_ = std::move(macroId); }
-    const std::string& GetMacroId() const { return macroId_; }
     // Hotkeys as key | modifiers << 16.
     std::uint32_t GetStartHotkey() const { return startHotkey_; }
     std::uint32_t GetPauseHotkey() const { return pauseHotkey_; }

@@ -61,11 +61,9 @@ public:
     ~CTalvenDlg() override;
 
     const std::vector<std::shared_ptr<CScriptContainerDlg>>& GetScriptPages() const { return scriptPages_; }
-    plat::Rect GetPageArea() const { return pageArea_; }
     // As key | modifiers << 16.
     std::uint32_t GetStopAllHotkey() const { return stopAllHotkey_; }
     Ending GetEnding() const { return ending_; }
-    const plat::NOTIFYICONDATA& GetTrayRecord() const { return tray_; }
 
 protected:
     bool OnInitDialog() override;

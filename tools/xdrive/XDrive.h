@@ -17,8 +17,6 @@ using WindowId = unsigned long;
 
 struct Box {
     int x = 0, y = 0, width = 0, height = 0;  // on the screen
-    int CentreX() const { return x + width / 2; }
-    int CentreY() const { return y + height / 2; }
 };
 
 struct WindowInfo {
