@@ -25,3 +25,13 @@ function(talven_test name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
+
+# talven_roomy_interpreter(TARGET): the program (an engine that a self-contained packed
+# program starts) names its loader in a field that a longer path fits in.
+function(talven_roomy_interpreter target)
+  if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+    message(FATAL_ERROR "the roomy interpreter field names the x86-64 loader")
+  endif()
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/RoomyInterpreter.c)
+  target_link_options(${target} PRIVATE -Wl,--no-dynamic-linker)
+endfunction()

@@ -8,6 +8,8 @@
 #include "archive/ArchiveReader.h"
 #include "archive/UnzipToFolder.h"
 #include "diag/LogWriter.h"
+#include "plat/sys/CarriedRuntime.h"
+#include "plat/sys/ElfInterpreter.h"
 #include "plat/sys/FileAttributes.h"
 #include "plat/sys/Folders.h"
 #include "plat/sys/PackageOffset.h"
@@ -50,9 +52,15 @@ UnpackEnvironment UnpackEnvironment::ForRunningProgram()
 {
     UnpackEnvironment environment;
     environment.executablePath = plat::RunningExecutablePath();
-    // The running image itself: it opens even when the program's file was replaced or removed.
-    environment.fallbackPath = "/proc/self/exe";
-    environment.packageOffset = plat::PackageOffset();
+    if (const auto& runtime = plat::CurrentRuntime()) {
+        environment.fallbackPath = runtime->programHandle;
+        environment.packageOffset = runtime->packageOffset;
+        environment.carriedLoader = runtime->Loader();
+    } else {
+        // The running image itself: it opens even when the program's file was replaced or removed.
+        environment.fallbackPath = "/proc/self/exe";
+        environment.packageOffset = plat::PackageOffset();
+    }
     environment.tempFolder = plat::TempFolder();
     environment.appDataFolder = plat::AppDataFolder();
     environment.nameStorePath = plat::AppDataFolder() + "Talven/names.ini";
@@ -182,6 +190,17 @@ void CMacroList::ExtractArchives(PackageStream& stream, std::uint32_t macroCount
         // The runner is started whatever made its archive: a zip made on Windows has no modes.
         {PackagePart::kRunnerArchive, runnerFolder, kRunnerFileName},
     };
+    // Under a carried runtime the engine names the carried loader, so that it runs on the
+    // carried libraries and still is its own file (the search for a stuck engine needs that).
+    HeadRewrite redirectRunner;
+    if (!environment_.carriedLoader.empty()) {
+        redirectRunner = [this](std::span<std::uint8_t> head) {
+            const plat::Status redirected = plat::RedirectInterpreter(head, environment_.carriedLoader);
+            if (!redirected && environment_.writeLog)
+                environment_.writeLog(std::string(kRunnerFileName) + " cannot be started with the carried libraries: " +
+                                      redirected.Error() + "; it starts with the system's");
+        };
+    }
     // Each archive is read where it lies in the package, unmasked on the fly: no copy of it
     // is written to the temporary folder first.
     for (const auto& archive : archives) {
@@ -200,7 +219,8 @@ void CMacroList::ExtractArchives(PackageStream& stream, std::uint32_t macroCount
             Lose({.part = archive.part, .reason = ArchiveResultText(code)}, stream.Path());
             continue;
         }
-        for (const UnzipFailure& failure : UnzipToFolder(reader, archive.destination, "", archive.executable))
+        const HeadRewrite& rewrite = archive.part == PackagePart::kRunnerArchive ? redirectRunner : HeadRewrite();
+        for (const UnzipFailure& failure : UnzipToFolder(reader, archive.destination, "", archive.executable, rewrite))
             Lose({.part = archive.part, .entry = failure.name, .reason = failure.reason}, stream.Path());
     }
 }

@@ -31,6 +31,9 @@ struct UnpackEnvironment {
     std::string tempFolder;      // ends with "/"
     std::string appDataFolder;   // ends with "/"
     std::string nameStorePath;   // remembers the names given to relocated files
+    // The loader of the runtime this program carries, which the runner engine is made to name
+    // as its interpreter; empty when the program uses the system's libraries.
+    std::string carriedLoader;
     // Shows an error whose text is the given string resource.
     std::function<void(unsigned stringId)> showError;
     // Writes an error record to the log.

@@ -15,6 +15,7 @@
 #include "archive/EntryStream.h"
 #include "archive/ExtraField.h"
 #include "archive/InsideFolder.h"
+#include "archive/UnchangedFile.h"
 #include "plat/sys/File.h"
 #include "plat/sys/FileAttributes.h"
 #include "plat/sys/PendingFile.h"
@@ -126,7 +127,7 @@ struct ArchiveReader::State {
     std::uint32_t ReadRecord(int index, unz_file_info64& record, std::string* name);
     std::uint32_t ReadInfo(int index, unz_file_info64& record, ArchiveEntryInfo& info);
     std::uint32_t WriteEntry(const unz_file_info64& record, ArchiveEntryInfo& info, const std::string& target,
-                             unsigned addedPermissions);
+                             unsigned addedPermissions, const HeadRewrite& rewrite);
     std::uint32_t ReadLink(const unz_file_info64& record, std::string& target);
     std::uint32_t PlaceLink(const unz_file_info64& record, const std::string& path);
     void Detach();
@@ -227,7 +228,8 @@ std::uint32_t ArchiveReader::State::ReadInfo(int index, unz_file_info64& record,
 }
 
 std::uint32_t ArchiveReader::State::WriteEntry(const unz_file_info64& record, ArchiveEntryInfo& info,
-                                               const std::string& target, unsigned addedPermissions)
+                                               const std::string& target, unsigned addedPermissions,
+                                               const HeadRewrite& rewrite)
 {
     EntryStream entry(archive, *source);
     if (const std::uint32_t result = entry.Open(record, password); result != kArchiveOk)
@@ -237,12 +239,35 @@ std::uint32_t ArchiveReader::State::WriteEntry(const unz_file_info64& record, Ar
     if (extraSize > 0)
         ApplyExtraTimes(extraBuffer.data(), static_cast<std::size_t>(extraSize), info);
 
+    // The head is read first: a rewrite changes it, and with it the file on disk is compared.
+    std::vector<std::uint8_t> chunk(std::max(EntryStream::kChunkSize, kRewrittenHeadSize));
+    const auto headSize = static_cast<std::size_t>(std::min<std::uint64_t>(kRewrittenHeadSize, record.uncompressed_size));
+    std::size_t filled = 0;
+    while (filled < headSize) {
+        std::size_t delivered = 0;
+        if (const std::uint32_t result = entry.Read(chunk.data() + filled, headSize - filled, delivered); result != kArchiveOk)
+            return result;
+        if (delivered == 0)
+            return kArchiveCorrupt;
+        filled += delivered;
+    }
+    const std::span<std::uint8_t> head(chunk.data(), headSize);
+    std::vector<std::uint8_t> originalHead;
+    if (rewrite) {
+        originalHead.assign(head.begin(), head.end());
+        rewrite(head);
+    }
+    if (HoldsEntryAlready(target, record.uncompressed_size, static_cast<std::uint32_t>(record.crc),
+                          rewrite ? std::span<const std::uint8_t>(originalHead) : head, head, addedPermissions & 0777))
+        return kArchiveOk;
+
     // The owner may always read and write what was extracted; read-only comes after the data.
     const unsigned permissions = (info.unixPermissions ? (info.unixPermissions | 0600) : 0666) | (addedPermissions & 0777);
     auto file = plat::PendingFile::Create(target, permissions);
     if (!file)
         return kArchiveCannotOpenFile;
-    std::vector<std::uint8_t> chunk(EntryStream::kChunkSize);
+    if (!file->Stream().WriteAll(head.data(), head.size()))
+        return kArchiveWriteFailed;
     for (;;) {
         std::size_t delivered = 0;
         if (const std::uint32_t result = entry.Read(chunk.data(), chunk.size(), delivered); result != kArchiveOk)
@@ -396,7 +421,8 @@ std::uint32_t ArchiveReader::SetBaseFolder(const std::string& folder)
     return state_->Finish(kArchiveOk);
 }
 
-std::uint32_t ArchiveReader::ExtractToFile(int index, const std::string& relativePath, unsigned addedPermissions)
+std::uint32_t ArchiveReader::ExtractToFile(int index, const std::string& relativePath, unsigned addedPermissions,
+                                           const HeadRewrite& rewrite)
 {
     if (!state_->IsOpen())
         return state_->Finish(kArchiveNotUnzipHandle);
@@ -418,7 +444,7 @@ std::uint32_t ArchiveReader::ExtractToFile(int index, const std::string& relativ
         return state_->Finish(kArchiveCannotOpenFile);
     if (info.symbolicLink)
         return state_->Finish(state_->PlaceLink(record, path));
-    return state_->Finish(state_->WriteEntry(record, info, base + path, addedPermissions));
+    return state_->Finish(state_->WriteEntry(record, info, base + path, addedPermissions, rewrite));
 }
 
 std::uint32_t ArchiveReader::ReadLinkTarget(int index, std::string& target)

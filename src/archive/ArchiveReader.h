@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,6 +29,11 @@ enum ArchiveResult : std::uint32_t {
 
 // What a result code means, for messages: "damaged (code 0x700)".
 std::string ArchiveResultText(std::uint32_t code);
+
+// Changes the first bytes of an entry as it is written (at most kRewrittenHeadSize, fewer
+// when the entry is shorter).
+using HeadRewrite = std::function<void(std::span<std::uint8_t> head)>;
+inline constexpr std::size_t kRewrittenHeadSize = 64 * 1024;
 
 // Reads zip archives from a file or from memory, with the traditional PKWARE password.
 // Every operation returns a result code and also keeps it as the last result.
@@ -58,11 +65,14 @@ public:
     // kArchiveBadArguments. The file is written under a temporary name and renamed into place,
     // so that nobody meets it half written and a program running from the old file keeps it;
     // after a failure the old file stays. `addedPermissions` (0111: executable) are given to the
-    // file whatever the archive records. A symbolic-link entry becomes a link when its target
+    // file whatever the archive records; `rewrite` changes its first bytes. A file already there
+    // with the same size, CRC-32 (as the entry's bytes), permissions and rewritten head is left
+    // as it is, unread by the archive. A symbolic-link entry becomes a link when its target
     // stays inside the base folder (LinkStaysInside) and is refused with kArchiveBadArguments
     // otherwise. Nothing is written through a link: one on the way to the entry is replaced by
     // a folder, one at its place by the entry. An unfinished ExtractToMemory is abandoned.
-    std::uint32_t ExtractToFile(int index, const std::string& relativePath, unsigned addedPermissions = 0);
+    std::uint32_t ExtractToFile(int index, const std::string& relativePath, unsigned addedPermissions = 0,
+                                const HeadRewrite& rewrite = {});
     // The target of a symbolic-link entry (its data; kArchiveCorrupt when it is longer than
     // the system allows or holds a NUL byte).
     std::uint32_t ReadLinkTarget(int index, std::string& target);

@@ -92,7 +92,8 @@ std::vector<UnzipFailure> UnzipToFolder(const std::string& archivePath, const st
 }
 
 std::vector<UnzipFailure> UnzipToFolder(ArchiveReader& reader, const std::string& destination,
-                                        const std::string& pattern, std::string_view executable)
+                                        const std::string& pattern, std::string_view executable,
+                                        const HeadRewrite& rewriteExecutable)
 {
     constexpr unsigned kExecutable = 0111;
     std::vector<UnzipFailure> failures;
@@ -120,7 +121,8 @@ std::vector<UnzipFailure> UnzipToFolder(ArchiveReader& reader, const std::string
             continue;
         }
         const bool makeExecutable = !executable.empty() && EntryPathBelow(info.name) == executable;
-        if (const std::uint32_t code = reader.ExtractToFile(i, info.name, makeExecutable ? kExecutable : 0);
+        if (const std::uint32_t code = makeExecutable ? reader.ExtractToFile(i, info.name, kExecutable, rewriteExecutable)
+                                                      : reader.ExtractToFile(i, info.name);
             code != kArchiveOk)
             failures.push_back({info.name, code, ArchiveResultText(code)});
     }

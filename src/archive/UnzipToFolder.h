@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-class ArchiveReader;
+#include "archive/ArchiveReader.h"
 
 // An entry that could not be extracted or was skipped: the reader's result code and, for the
 // log and the archive's maker, why.
@@ -23,12 +23,15 @@ struct UnzipFailure {
 // PackageEntryRefusal) are skipped. Symbolic links come last, once every file and folder is
 // in place, and a link that leads outside the destination, also through other links, is
 // skipped or removed again. The entry that lands at `executable` (a path below the
-// destination, such as "Morvane.exe") is made executable whatever the archive records.
+// destination, such as "Morvane.exe") is made executable whatever the archive records, and
+// its first bytes pass through `rewriteExecutable`. Files already there with the content an
+// entry would write are left as they are.
 std::vector<UnzipFailure> UnzipToFolder(const std::string& archivePath, const std::string& destination,
                                         const std::string& pattern, std::string_view executable = {});
 // The same for an archive already open in `reader`, which is closed afterwards.
 std::vector<UnzipFailure> UnzipToFolder(ArchiveReader& reader, const std::string& destination,
-                                        const std::string& pattern, std::string_view executable = {});
+                                        const std::string& pattern, std::string_view executable = {},
+                                        const HeadRewrite& rewriteExecutable = {});
 
 // The folder an archive is extracted to, ending with "/": white space trimmed; empty or "."
 // is the program's folder; "/..." is absolute; anything else (leading backslashes removed) is

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "diag/LogRecord.h"
+
 namespace Common {
 
 // Where error records go.
@@ -41,11 +43,5 @@ CWriter* GetLogWriter();
 // Writes one record: an empty line, "YYYYMMDD hh:mm:ss<ERROR>:", and the formatted message
 // cut to 511 characters. Texts from outside are passed as an argument of "%s", never as the format.
 void WriteError(CWriter* writer, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-// The pieces of a record, apart for tests.
-std::string LogFileName();        // "YYYYMMDD.log" for today
-std::string LogTimeStamp();       // "YYYYMMDD hh:mm:ss"
-// The record without its final line feed, which Write adds.
-std::string FormatRecord(std::string_view stamp, std::string_view message);
 
 }  // namespace Common

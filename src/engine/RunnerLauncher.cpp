@@ -96,7 +96,8 @@ bool CRunnerLauncher::LaunchRunner(const std::string& runnerPath, const std::str
     const std::string commandLine = CommandLine(hostId_, verifyKey, programPath);
     std::error_code ignored;
     const std::string folder = std::filesystem::current_path(ignored).string();
-    auto engine = plat::Process::Spawn(runnerPath, commandLine, folder);
+    // The engine is ours: under a carried runtime it runs on the carried libraries too.
+    auto engine = plat::Process::Spawn(runnerPath, commandLine, folder, plat::ChildEnvironment::kRuntime);
     if (!engine) {
         const int error = errno;
         Common::WriteError(Log(), "CreateProcess Fail[errno=%d]\nRunnerCmd: %s", error, commandLine.c_str());

@@ -75,6 +75,8 @@ PackedProgram::PackedProgram(const PackageChoice& choice)
     environment_.Set("XDG_DATA_HOME", scratch_.Path() + "data/");
     environment_.Set("XDG_RUNTIME_DIR", scratch_.Path() + "runtime/");
     environment_.Set("XDG_CONFIG_HOME", scratch_.Path() + "config/");
+    // The carried runtime is unpacked once for all the tests, beside the build.
+    environment_.Set("XDG_CACHE_HOME", std::string(TALVEN_BINARY_DIR) + "/test-cache/");
     environment_.Set("MORVANE_TRANSCRIPT", scratch_.Path() + "transcript.jsonl");
     // The program chooses its window system from the display, as on a user's desktop.
     environment_.Set("QT_QPA_PLATFORM", std::nullopt);

@@ -22,12 +22,14 @@ namespace {
 constexpr std::string_view kUsage = R"(Usage:
   talven-pack --config FILE --macro FILE [--macro FILE ...]
               --plugins DIR|ZIP --window-files DIR|ZIP --runner DIR|ZIP
-              [--host TALVEN] [--force] -o OUT
+              [--system-libraries | --host HOST] [--force] -o OUT
   talven-pack --list FILE
   talven-pack --help | --version
 
 Builds OUT: a copy of the talven program that carries your package. Users start OUT
-like any program; it unpacks the package and runs your macros.
+like any program; it unpacks the package and runs your macros. OUT carries its runtime
+too (the libraries, the loader, Qt's X11 plug-in and the fonts), so it starts on any
+x86-64 Linux desktop with an X server, whatever is installed there.
 
   --config FILE        the package configuration (an INI file: [SetupFile] FileName,
                        [General] EndHotkey, EndHotkeyMod, HideScriptPage, HideSettingPage,
@@ -43,8 +45,12 @@ like any program; it unpacks the package and runs your macros.
                        its companions), unpacked to <data folder>/Talven/
                        Each archive is a folder, which is zipped, or a zip file, which is
                        checked and taken as it is.
-  --host TALVEN        the talven program to copy (default: the talven beside
-                       talven-pack, else the one on PATH)
+  --system-libraries   write the small form, which uses the libraries installed on the
+                       user's system (Qt 6, OpenSSL, protobuf, ...; the talven package
+                       installs them): the plain talven host instead of
+                       talven-standalone
+  --host HOST          the host to copy: talven-standalone or talven (default: the one
+                       beside talven-pack, in ../lib/talven/ from there, or on PATH)
   --force              replace OUT if it exists, and pack a runner archive even when
                        its Morvane.exe cannot be started
   -o, --output OUT     where to write the packed program
@@ -53,17 +59,23 @@ like any program; it unpacks the package and runs your macros.
   --version            print talven-pack's version
 )";
 
-std::string DefaultHost()
+constexpr const char* kStandaloneHost = "talven-standalone";
+constexpr const char* kSystemLibrariesHost = "talven";
+
+// Beside talven-pack (a build folder), where the package installs it, or on PATH.
+std::string DefaultHost(const char* name)
 {
-    const fs::path beside = fs::path(plat::RunningExecutablePath()).parent_path() / "talven";
+    const fs::path folder = fs::path(plat::RunningExecutablePath()).parent_path();
     std::error_code error;
-    if (fs::is_regular_file(beside, error))
-        return beside.string();
+    for (const fs::path& candidate : {folder / name, folder / "../lib/talven" / name}) {
+        if (fs::is_regular_file(candidate, error))
+            return candidate.lexically_normal().string();
+    }
     if (const char* path = std::getenv("PATH")) {
         std::string_view folders(path);
         while (!folders.empty()) {
             const auto colon = folders.find(':');
-            const fs::path candidate = fs::path(folders.substr(0, colon)) / "talven";
+            const fs::path candidate = fs::path(folders.substr(0, colon)) / name;
             if (fs::is_regular_file(candidate, error))
                 return candidate.string();
             folders = colon == std::string_view::npos ? std::string_view() : folders.substr(colon + 1);
@@ -84,6 +96,7 @@ int main(int argc, char** argv)
 {
     PackRequest request;
     std::optional<std::string> listPath;
+    bool systemLibraries = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
         if (option == "--help" || option == "-h") {
@@ -96,6 +109,10 @@ int main(int argc, char** argv)
         }
         if (option == "--force") {
             request.force = true;
+            continue;
+        }
+        if (option == "--system-libraries") {
+            systemLibraries = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -137,10 +154,13 @@ int main(int argc, char** argv)
         if (item.value.empty())
             return Fail(std::string("missing ") + item.option + " (see --help)");
     }
+    if (systemLibraries && !request.host.empty())
+        return Fail("--system-libraries and --host name the host twice; give one of them");
+    const char* hostName = systemLibraries ? kSystemLibrariesHost : kStandaloneHost;
     if (request.host.empty())
-        request.host = DefaultHost();
+        request.host = DefaultHost(hostName);
     if (request.host.empty())
-        return Fail("no talven program found beside talven-pack or on PATH; name one with --host");
+        return Fail(std::string("no ") + hostName + " found beside talven-pack, in ../lib/talven/ or on PATH; name one with --host");
 
     std::vector<std::string> notes;
     const plat::Status built = BuildPackage(request, notes);

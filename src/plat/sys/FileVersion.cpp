@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "plat/sys/CarriedRuntime.h"
 #include "plat/sys/File.h"
+#include "plat/sys/RuntimeLayout.h"
 
 namespace plat {
 namespace {
@@ -130,6 +132,9 @@ std::string FileVersion(const std::string& path)
 
 std::string RunningFileVersion()
 {
+    // Under a carried runtime the process runs as its loader, and the program is the host there.
+    if (const auto& runtime = CurrentRuntime())
+        return FileVersion(runtime->folder + runtime::kHost);
     // The link opens the running image even when its file has been replaced since.
     return FileVersion("/proc/self/exe");
 }

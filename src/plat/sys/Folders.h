@@ -28,6 +28,9 @@ std::string ConfigFolder();
 // and takes group and other permissions away from an own folder.
 Status EnsurePrivateFolder(const std::string& path);
 
+// `path` with a "/" at its end.
+std::string WithSlash(std::string path);
+
 // Creates the folder and every missing parent. Existing folders are left as they are.
 bool CreateFolders(const std::string& path);
 

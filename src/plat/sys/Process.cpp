@@ -19,8 +19,6 @@
 #include <system_error>
 #include <utility>
 
-extern char** environ;
-
 namespace plat {
 namespace {
 
@@ -167,14 +165,14 @@ std::string QuoteArgument(const std::string& argument)
 }
 
 Result<Process> Process::Spawn(const std::string& program, const std::string& commandLine,
-                               const std::string& workingFolder)
+                               const std::string& workingFolder, ChildEnvironment kind)
 {
-    return Spawn(program, SplitCommandLine(commandLine), workingFolder);
+    return Spawn(program, SplitCommandLine(commandLine), workingFolder, kind);
 }
 
 Result<Process> Process::Spawn(const std::string& program,
                                const std::vector<std::string>& arguments,
-                               const std::string& workingFolder)
+                               const std::string& workingFolder, ChildEnvironment kind)
 {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -188,9 +186,15 @@ Result<Process> Process::Spawn(const std::string& program,
     // Descriptors opened without O_CLOEXEC by any library must not reach the child.
     ::posix_spawn_file_actions_addclosefrom_np(&spawnActions.actions, 3);
 
+    const std::vector<std::string> environment = EnvironmentFor(kind);
+    std::vector<char*> envp;
+    for (const auto& entry : environment)
+        envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+
     pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, program.c_str(), &spawnActions.actions, nullptr,
-                                 argv.data(), environ);
+    const auto spawn = program.find('/') == std::string::npos ? ::posix_spawnp : ::posix_spawn;
+    const int rc = spawn(&pid, program.c_str(), &spawnActions.actions, nullptr, argv.data(), envp.data());
     if (rc != 0) {
         errno = rc;
         return Result<Process>::Failure("cannot start " + program + ": " + std::strerror(rc) +

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/sys/CarriedRuntime.h"
 #include "plat/sys/Result.h"
 
 namespace plat {
@@ -28,14 +29,17 @@ class Process {
 public:
     static constexpr std::chrono::milliseconds kInfinite {-1};
 
-    // Starts `program` with argv[0] = program and the arguments split from `commandLine`,
-    // in `workingFolder` (the current folder when empty). The child inherits no descriptor
-    // beyond standard input, output and error. On failure errno holds the system's reason.
+    // Starts `program` (looked up on PATH when it holds no "/") with argv[0] = program and the
+    // arguments split from `commandLine`, in `workingFolder` (the current folder when empty),
+    // with the environment of `kind`. The child inherits no descriptor beyond standard input,
+    // output and error. On failure errno holds the system's reason.
     static Result<Process> Spawn(const std::string& program, const std::string& commandLine,
-                                 const std::string& workingFolder = {});
+                                 const std::string& workingFolder = {},
+                                 ChildEnvironment kind = ChildEnvironment::kSystem);
     static Result<Process> Spawn(const std::string& program,
                                  const std::vector<std::string>& arguments,
-                                 const std::string& workingFolder = {});
+                                 const std::string& workingFolder = {},
+                                 ChildEnvironment kind = ChildEnvironment::kSystem);
 
     // Ids of the running processes of this user started from the file at `path`: the file
     // that is there now (the same device and inode, whatever path led to it), or one that

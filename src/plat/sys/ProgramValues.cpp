@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "plat/sys/CarriedRuntime.h"
 #include "plat/sys/Process.h"
 #include "plat/sys/Text.h"
 
@@ -39,6 +40,9 @@ ProgramValues ProgramValuesFor(const std::string& executablePath)
 
 std::string RunningExecutablePath()
 {
+    // Under a carried runtime the process runs as its loader; the program is the packed file.
+    if (const auto& runtime = CurrentRuntime())
+        return runtime->program;
     // A program whose file was replaced while it runs still belongs where that file is.
     return ExecutableLinkTarget("/proc/self/exe");
 }

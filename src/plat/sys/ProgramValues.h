@@ -17,7 +17,8 @@ struct ProgramValues {
 // "macros.v3.ini"); only a Windows-style ".exe" is dropped ("tool.beta.exe" -> "tool.beta.ini").
 ProgramValues ProgramValuesFor(const std::string& executablePath);
 
-// The running executable's full path (from /proc/self/exe).
+// The running executable's full path (from /proc/self/exe), or the packed file under a
+// carried runtime.
 std::string RunningExecutablePath();
 
 // Fixes the values from the running executable and makes its folder the current folder.

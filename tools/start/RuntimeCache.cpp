@@ -1,0 +1,217 @@
+#include "RuntimeCache.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "plat/sys/RuntimeLayout.h"
+
+namespace fs = std::filesystem;
+namespace layout = plat::runtime;
+
+namespace {
+
+// A manifest lists a hundred files or so; a larger one is not ours.
+constexpr std::uintmax_t kLongestManifest = 1 << 20;
+constexpr const char* kUnpackingPrefix = ".unpacking-";
+constexpr const char* kDamagedPrefix = ".damaged-";
+
+std::string ErrnoText(const std::string& what)
+{
+    return what + ": " + std::strerror(errno);
+}
+
+// Every level that is missing is made private to the user, as the base-folder rules ask.
+plat::Status MakeFolders(const std::string& path)
+{
+    std::string partial;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        partial += path[i];
+        if ((path[i] == '/' || i + 1 == path.size()) && partial != "/" &&
+            ::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
+            return plat::Status::Failure(ErrnoText("cannot create " + partial));
+    }
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return plat::Status::Failure(path + " is not a folder");
+    return {};
+}
+
+// Held while the runtime is checked and, when needed, unpacked.
+class CacheLock {
+public:
+    explicit CacheLock(const std::string& folder)
+    {
+        const std::string path = folder + "/runtime.lock";
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ < 0) {
+            error_ = ErrnoText("cannot create " + path);
+            return;
+        }
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                error_ = ErrnoText("cannot lock " + path);
+                return;
+            }
+        }
+    }
+    ~CacheLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    const std::string& Error() const { return error_; }
+
+private:
+    int fd_ = -1;
+    std::string error_;
+};
+
+// What runs that crashed or lost the power while unpacking left behind.
+void RemoveLeftovers(const std::string& folder)
+{
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(kUnpackingPrefix) || name.starts_with(kDamagedPrefix))
+            fs::remove_all(entry.path(), error);
+    }
+}
+
+plat::Status WriteManifest(const std::string& folder, const std::vector<UnpackedFile>& files)
+{
+    std::string text;
+    for (const UnpackedFile& file : files)
+        text += std::to_string(file.size) + " " + file.path + "\n";
+    text += "end " + std::to_string(files.size()) + "\n";
+    const std::string path = folder + "/" + layout::kManifest;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return plat::Status::Failure(ErrnoText("cannot create " + path));
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    const int writeError = errno;
+    if (::close(fd) != 0 || !written) {
+        errno = written ? errno : writeError;
+        return plat::Status::Failure(ErrnoText("cannot write " + path));
+    }
+    return {};
+}
+
+plat::Result<std::string> Unpack(const RuntimeRequest& request, const std::string& target)
+{
+    using Failure = plat::Result<std::string>;
+    const std::string temporary = request.cacheFolder + "/" + kUnpackingPrefix + std::to_string(::getpid());
+    std::error_code ignored;
+    fs::remove_all(temporary, ignored);
+    if (::mkdir(temporary.c_str(), 0700) != 0)
+        return Failure::Failure(ErrnoText("cannot create " + temporary));
+    UnpackOutcome outcome = UnpackRuntimeArchive(request.archive, temporary + "/");
+    plat::Status finished;
+    if (outcome.fault == UnpackFault::kDamaged)
+        finished = plat::Status::Failure("the program is damaged: " + outcome.reason + " (get it again from its maker)");
+    else if (outcome.fault == UnpackFault::kCannotWrite)
+        finished = plat::Status::Failure("cannot unpack the runtime into " + request.cacheFolder + ": " + outcome.reason);
+    else if (outcome.files.size() != request.fileCount)
+        finished = plat::Status::Failure("the program is damaged: its runtime holds " + std::to_string(outcome.files.size()) +
+                                         " files, not " + std::to_string(request.fileCount));
+    else
+        finished = WriteManifest(temporary, outcome.files);
+    if (finished && ::rename(temporary.c_str(), target.c_str()) != 0)
+        finished = plat::Status::Failure(ErrnoText("cannot put the runtime in place at " + target));
+    if (!finished) {
+        fs::remove_all(temporary, ignored);
+        return Failure::Failure(finished.Error());
+    }
+    return target;
+}
+
+}  // namespace
+
+plat::Result<std::string> RuntimeCacheFolder()
+{
+    using Failure = plat::Result<std::string>;
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
+        return std::string(cache) + "/" + layout::kCacheFolder;
+    if (const char* home = std::getenv("HOME"); home && *home == '/')
+        return std::string(home) + "/.cache/" + layout::kCacheFolder;
+    return Failure::Failure("neither XDG_CACHE_HOME nor HOME names a folder for the program's runtime");
+}
+
+plat::Status CheckRuntime(const std::string& folder, std::uint64_t fileCount)
+{
+    using plat::Status;
+    const std::string manifestPath = folder + "/" + layout::kManifest;
+    std::error_code error;
+    const auto manifestSize = fs::file_size(manifestPath, error);
+    if (error)
+        return Status::Failure(manifestPath + " is missing");
+    if (manifestSize > kLongestManifest)
+        return Status::Failure(manifestPath + " is too large");
+    std::ifstream manifest(manifestPath, std::ios::binary);
+    std::string line;
+    std::uint64_t listed = 0;
+    while (std::getline(manifest, line)) {
+        std::istringstream fields(line);
+        std::string first;
+        fields >> first;
+        if (first == "end") {
+            std::uint64_t count = 0;
+            if (!(fields >> count) || count != listed || count != fileCount)
+                return Status::Failure(manifestPath + " does not list the runtime's " + std::to_string(fileCount) + " files");
+            return {};
+        }
+        const auto space = line.find(' ');
+        char* end = nullptr;
+        const unsigned long long size = std::strtoull(first.c_str(), &end, 10);
+        if (space == std::string::npos || first.empty() || *end != '\0')
+            return Status::Failure(manifestPath + " is damaged");
+        const std::string path = folder + "/" + line.substr(space + 1);
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            return Status::Failure(path + " is missing");
+        if (static_cast<unsigned long long>(info.st_size) != size)
+            return Status::Failure(path + " holds " + std::to_string(info.st_size) + " bytes, not " + std::to_string(size));
+        ++listed;
+    }
+    return Status::Failure(manifestPath + " is cut short");
+}
+
+plat::Result<std::string> PrepareRuntime(const RuntimeRequest& request)
+{
+    using Failure = plat::Result<std::string>;
+    const std::string target = request.cacheFolder + "/" + layout::kRuntimePrefix + request.key;
+    // The usual case, without the lock: a whole runtime is never changed in place, only
+    // renamed away once found damaged, which leaves a starting program the files it opened.
+    if (CheckRuntime(target, request.fileCount))
+        return target;
+
+    if (auto made = MakeFolders(request.cacheFolder); !made)
+        return Failure::Failure("cannot unpack the runtime: " + made.Error());
+    CacheLock lock(request.cacheFolder);
+    if (!lock.Error().empty())
+        return Failure::Failure("cannot unpack the runtime: " + lock.Error());
+    // Another program may have unpacked it while this one waited for the lock.
+    const plat::Status found = CheckRuntime(target, request.fileCount);
+    if (found)
+        return target;
+    RemoveLeftovers(request.cacheFolder);
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) == 0) {
+        if (request.notice)
+            request.notice("the runtime in " + target + " is damaged (" + found.Error() + "); unpacking it again");
+        const std::string damaged = request.cacheFolder + "/" + kDamagedPrefix + std::to_string(::getpid());
+        std::error_code ignored;
+        if (::rename(target.c_str(), damaged.c_str()) != 0)
+            return Failure::Failure(ErrnoText("cannot move the damaged runtime " + target + " away"));
+        fs::remove_all(damaged, ignored);
+    }
+    return Unpack(request, target);
+}
