@@ -9,6 +9,18 @@
 
 namespace Common {
 
+struct HttpAnswer {
+    long status = 0;
+    // The body when it was asked for, at most kBodyLimit bytes.
+    std::string body;
+};
+
+struct HttpOptions;
+
+// Sends one request: HttpGet, in a build that names the analytics hosts.
+using HttpTransport = plat::Result<HttpAnswer> (*)(const std::string& url, const std::string& headers, bool keepBody,
+                                                   const HttpOptions& options);
+
 struct HttpOptions {
     std::chrono::milliseconds connectTimeout {10000};
     // Pause between connection attempts, and how many attempts follow the first one.
@@ -18,12 +30,8 @@ struct HttpOptions {
     std::chrono::milliseconds transferTimeout {30000};
     // Ends a request early, e.g. when the program closes.
     std::stop_token stop;
-};
-
-struct HttpAnswer {
-    long status = 0;
-    // The body when it was asked for, at most kBodyLimit bytes.
-    std::string body;
+    // None in a build that sends nothing: then libcurl is not even loaded.
+    HttpTransport transport = nullptr;
 };
 
 // Answers longer than this are cut off here; what arrived so far is kept.

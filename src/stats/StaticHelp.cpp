@@ -81,7 +81,9 @@ CStaticHelp::CStaticHelp(std::string scriptHost, std::string logHost, HttpOption
 bool CStaticHelp::Get(const std::string& address, const std::string& headers)
 {
     const bool wantVersion = version_.empty();
-    auto answer = HttpGet(address, headers, wantVersion, options_);
+    if (!options_.transport)
+        return false;
+    auto answer = options_.transport(address, headers, wantVersion, options_);
     if (!answer)
         return false;
     if (answer->status == 200 && wantVersion)

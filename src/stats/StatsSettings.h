@@ -10,7 +10,8 @@
 
 namespace Common {
 
-// Where and how the statistics send. Nothing is sent unless all three addresses are set.
+// Where and how the statistics send. Nothing is sent unless all three addresses and the
+// transport are set.
 struct StatsSettings {
     // "scheme://host[:port]" of the analytics service's script and picture servers.
     std::string scriptHost;
@@ -27,7 +28,10 @@ struct StatsSettings {
     std::function<bool()> connected;
     std::uint32_t machineId = 0;
 
-    bool CanSend() const { return !scriptHost.empty() && !logHost.empty() && !experienceBase.empty(); }
+    bool CanSend() const
+    {
+        return !scriptHost.empty() && !logHost.empty() && !experienceBase.empty() && http.transport;
+    }
 
     // The addresses this program was built with, the platform's connection state and
     // machine id.

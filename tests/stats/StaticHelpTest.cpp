@@ -16,6 +16,7 @@ Common::HttpOptions QuickOptions()
     Common::HttpOptions options;
     options.connectTimeout = std::chrono::milliseconds(2000);
     options.connectBackoff = std::chrono::milliseconds(1);
+    options.transport = Common::HttpGet;
     return options;
 }
 

@@ -100,6 +100,7 @@ protected:
         settings.offlinePause = 2ms;
         settings.http.connectTimeout = 2000ms;
         settings.http.connectBackoff = 1ms;
+        settings.http.transport = Common::HttpGet;
         settings.connected = [this] { return gate_.Probe(); };
         settings.machineId = 0xbeef12;
         return settings;

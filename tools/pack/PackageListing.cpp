@@ -4,6 +4,7 @@
 
 #include "ArchiveCheck.h"
 #include "PackageOffsetField.h"
+#include "RuntimeRecord.h"
 #include "app/PackageStream.h"
 
 namespace {
@@ -58,6 +59,23 @@ Status ListArchiveEntry(PackageStream& stream, const std::string& what, std::ost
     return {};
 }
 
+Status ListRuntime(const std::string& path, std::int32_t packageOffset, std::ostream& out)
+{
+    const auto record = ReadRuntimeRecord(path);
+    if (!record)
+        return Status::Failure(record.Error());
+    if (!*record) {
+        out << "runtime: none; the program uses the libraries installed on the user's system\n";
+        return {};
+    }
+    const auto& runtime = **record;
+    if (runtime.offset + runtime.size > static_cast<std::uint64_t>(packageOffset))
+        return Status::Failure("the runtime overlaps the package");
+    out << "runtime: " << runtime.fileCount << " files, " << Size(runtime.size) << " (" << Size(runtime.unpackedSize)
+        << " unpacked into the user's cache as " << plat::runtime::kRuntimePrefix << runtime.key << ")\n";
+    return {};
+}
+
 }  // namespace
 
 Status ListPackage(const std::string& path, std::ostream& out)
@@ -68,6 +86,8 @@ Status ListPackage(const std::string& path, std::ostream& out)
     const std::int32_t offset = field->value;
     if (offset <= 0)
         return Status::Failure(path + " carries no package");
+    if (auto listed = ListRuntime(path, offset, out); !listed)
+        return listed;
     auto opened = PackageStream::Open(path, offset);
     if (!opened)
         return Status::Failure(opened.Error());

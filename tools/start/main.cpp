@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "RuntimeCache.h"
+#include "TalvenVersion.h"
 #include "diag/LogRecord.h"
+#include "plat/sys/FileVersion.h"
 #include "plat/sys/Folders.h"
 #include "plat/sys/PackageOffset.h"
 #include "plat/sys/RuntimeLayout.h"
@@ -21,6 +23,9 @@
 extern char** environ;
 
 namespace layout = plat::runtime;
+
+// A packed program shows the version of the talven it was made with.
+TALVEN_FILE_VERSION(TALVEN_VERSION_MAJOR, TALVEN_VERSION_MINOR, TALVEN_VERSION_PATCH, TALVEN_VERSION_TWEAK);
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include "plat/ui/Shell.h"
 
-#include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSystemTrayIcon>
@@ -9,6 +8,8 @@
 #include <map>
 #include <memory>
 
+#include "plat/sys/ChildReaper.h"
+#include "plat/sys/Process.h"
 #include "plat/ui/Bitmap.h"
 #include "plat/ui/BitmapImpl.h"
 #include "plat/ui/Window.h"
@@ -108,8 +109,16 @@ bool ShellOpen(std::string_view target) {
     const std::string copy(target);
     if (copy.empty()) return false;
     if (Recorder()) return Recorder()(copy);
-    detail::EnsureApplication();
-    return QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromStdString(copy)));
+    const QUrl url = QUrl::fromUserInput(QString::fromStdString(copy));
+    if (!url.isValid()) return false;
+    // The desktop's opener and the browser it starts are not ours: they get the user's own
+    // environment, never a carried runtime's libraries, plug-ins or fonts.
+    auto opener = Process::Spawn("xdg-open", std::vector<std::string>{url.toString(QUrl::FullyEncoded).toStdString()}, {},
+                                 ChildEnvironment::kSystem);
+    if (!opener) return false;
+    static ChildReaper openers;
+    openers.Adopt(std::move(*opener));
+    return true;
 }
 
 bool TrayIcon::Notify(UINT message, const NOTIFYICONDATA& data) {
