@@ -1,10 +1,13 @@
 #include "archive/UnzipToFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -156,6 +159,66 @@ std::vector<std::string> FailedNames(const std::vector<UnzipFailure>& failures)
         names.push_back(failure.name);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+ino_t Inode(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+TEST_F(UnzipToFolderTest, FilesThatHoldTheirEntryAlreadyAreLeftAlone)
+{
+    const std::string big = SampleText(300 * 1024);  // beyond the head that is compared byte by byte
+    ASSERT_TRUE(WriteCraftedZip(scratch_.Path() + "pack.zip", {{.name = "same.txt", .content = "same content"},
+                                                               {.name = "changed.txt", .content = "new!"},
+                                                               {.name = "big.bin", .content = big},
+                                                               {.name = "linked.txt", .content = "x"}}));
+    const std::string out = scratch_.Path() + "out/";
+    ASSERT_TRUE(UnzipToFolder(scratch_.Path() + "pack.zip", out, "").empty());
+    const ino_t same = Inode(out + "same.txt");
+    const ino_t unchangedBig = Inode(out + "big.bin");
+    ASSERT_TRUE(UnzipToFolder(scratch_.Path() + "pack.zip", out, "").empty());
+    EXPECT_EQ(Inode(out + "same.txt"), same);
+    EXPECT_EQ(Inode(out + "big.bin"), unchangedBig);
+
+    // Same sizes, other bytes: at the head, far behind it, and a link to the right content.
+    std::ofstream(out + "changed.txt", std::ios::trunc) << "old!";
+    std::string damaged = big;
+    damaged[200 * 1024] ^= 1;
+    std::ofstream(out + "big.bin", std::ios::trunc | std::ios::binary) << damaged;
+    std::ofstream(scratch_.Path() + "elsewhere.txt") << "x";
+    fs::remove(out + "linked.txt");
+    fs::create_symlink(scratch_.Path() + "elsewhere.txt", out + "linked.txt");
+    ASSERT_TRUE(UnzipToFolder(scratch_.Path() + "pack.zip", out, "").empty());
+    EXPECT_EQ(Inode(out + "same.txt"), same);
+    EXPECT_EQ(Kind(out + "changed.txt"), "file:new!");
+    EXPECT_TRUE(test::ReadFileText(out + "big.bin") == big);
+    EXPECT_EQ(Kind(out + "linked.txt"), "file:x");
+}
+
+TEST_F(UnzipToFolderTest, TheExecutableEntryPassesThroughTheRewriteAndIsKeptRewritten)
+{
+    const std::string body = "HEAD" + SampleText(100 * 1024);
+    ASSERT_TRUE(WriteCraftedZip(scratch_.Path() + "runner.zip",
+                                {{.name = "Morvane.exe", .content = body}, {.name = "other.txt", .content = body}}));
+    const std::string out = scratch_.Path() + "out/";
+    const auto unzip = [&](const char* mark) {
+        const HeadRewrite rewrite = [mark](std::span<std::uint8_t> head) { std::memcpy(head.data(), mark, 4); };
+        ArchiveReader reader;
+        ASSERT_EQ(reader.Open(scratch_.Path() + "runner.zip"), kArchiveOk);
+        EXPECT_TRUE(UnzipToFolder(reader, out, "", "Morvane.exe", *mark ? rewrite : HeadRewrite()).empty());
+    };
+    unzip("DONE");
+    EXPECT_EQ(test::ReadFileText(out + "Morvane.exe"), "DONE" + body.substr(4));
+    EXPECT_EQ(test::ReadFileText(out + "other.txt"), body);
+    const ino_t rewritten = Inode(out + "Morvane.exe");
+    unzip("DONE");
+    EXPECT_EQ(Inode(out + "Morvane.exe"), rewritten) << "the same rewrite finds the file as it would write it";
+    unzip("ELSE");
+    EXPECT_EQ(test::ReadFileText(out + "Morvane.exe"), "ELSE" + body.substr(4));
+    unzip("");
+    EXPECT_EQ(test::ReadFileText(out + "Morvane.exe"), body);
 }
 
 TEST_F(UnzipToFolderTest, LinksStayInsideTheFolderOrAreSkipped)

@@ -137,6 +137,19 @@ private:
         return true;
     }
 
+    // Folders an archive does not list on their own come with their first file.
+    bool MakeParents(const std::string& path)
+    {
+        for (std::size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+            const std::string parent = folder_ + path.substr(0, slash);
+            if (::mkdir(parent.c_str(), 0755) != 0 && errno != EEXIST) {
+                Fail(UnpackFault::kCannotWrite, ErrnoText("cannot create " + parent));
+                return false;
+            }
+        }
+        return true;
+    }
+
     std::size_t Skip(std::size_t size)
     {
         const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(size, padLeft_));
@@ -192,6 +205,8 @@ private:
         if (size > limit_ - written_)
             return Fail(UnpackFault::kDamaged, "the files are larger than the runtime's record says");
         written_ += size;
+        if (!MakeParents(path))
+            return;
 
         // The folder is new and ours: nothing in it can be a link, and O_EXCL keeps it so.
         out_ = ::open((folder_ + path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
