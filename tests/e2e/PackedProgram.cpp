@@ -1,5 +1,7 @@
 #include "PackedProgram.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -45,10 +47,16 @@ std::string Field(const std::string& line, const std::string& name)
 
 }  // namespace
 
-PackedProgram::PackedProgram(const PackageChoice& choice)
+PackedProgram::PackedProgram(const PackageChoice& choice) : emptyRoot_(choice.emptyRoot)
 {
-    for (const char* folder : {"temp", "data", "runtime", "config"})
-        fs::permissions(scratch_.Folder(folder), fs::perms::owner_all, fs::perm_options::replace);
+    if (emptyRoot_) {
+        for (const char* folder : {"proc", "dev", "tmp/.X11-unix", "tmp/home"})
+            fs::create_directories(Root() + folder);
+    }
+    for (const char* folder : {"temp/", "data/", "runtime/", "config/", "cache/"}) {
+        fs::create_directories(Private(folder));
+        fs::permissions(Private(folder), fs::perms::owner_all, fs::perm_options::replace);
+    }
     const std::string runner = scratch_.Folder("runner");
     fs::copy(kDemo + "runner", runner, fs::copy_options::recursive);
     if (choice.withEngine)
@@ -71,13 +79,18 @@ PackedProgram::PackedProgram(const PackageChoice& choice)
     if (test::Run(command + " >" + test::Quoted(log) + " 2>&1") != 0)
         packError_ = "talven-pack failed: " + test::ReadFileText(log);
 
-    environment_.Set("TMPDIR", TempFolder());
-    environment_.Set("XDG_DATA_HOME", scratch_.Path() + "data/");
-    environment_.Set("XDG_RUNTIME_DIR", scratch_.Path() + "runtime/");
-    environment_.Set("XDG_CONFIG_HOME", scratch_.Path() + "config/");
+    if (emptyRoot_)
+        fs::copy_file(ProgramFolder() + "demo", Root() + "demo");
+    environment_.Set("TMPDIR", Inside("temp/"));
+    environment_.Set("XDG_DATA_HOME", Inside("data/"));
+    environment_.Set("XDG_RUNTIME_DIR", Inside("runtime/"));
+    environment_.Set("XDG_CONFIG_HOME", Inside("config/"));
     // The carried runtime is unpacked once for all the tests, beside the build.
-    environment_.Set("XDG_CACHE_HOME", std::string(TALVEN_BINARY_DIR) + "/test-cache/");
-    environment_.Set("MORVANE_TRANSCRIPT", scratch_.Path() + "transcript.jsonl");
+    environment_.Set("XDG_CACHE_HOME", emptyRoot_ || choice.ownCache ? Inside("cache/")
+                                                                     : std::string(TALVEN_BINARY_DIR) + "/test-cache/");
+    environment_.Set("MORVANE_TRANSCRIPT", Inside("transcript.jsonl"));
+    if (emptyRoot_)
+        environment_.Set("HOME", "/tmp/home");
     // The program chooses its window system from the display, as on a user's desktop.
     environment_.Set("QT_QPA_PLATFORM", std::nullopt);
     environment_.Set("WAYLAND_DISPLAY", std::nullopt);
@@ -97,12 +110,29 @@ bool PackedProgram::Start(const std::string& display)
 {
     if (!packError_.empty())
         return false;
+    display_ = display;
     environment_.Set("DISPLAY", display);
-    auto process = plat::Process::Spawn(ProgramFolder() + "demo", std::vector<std::string>{}, ProgramFolder());
+    auto process = StartAgain();
     if (!process)
         return false;
     process_.emplace(std::move(*process));
     return true;
+}
+
+std::optional<plat::Process> PackedProgram::StartAgain() const
+{
+    if (!emptyRoot_) {
+        auto process = plat::Process::Spawn(ProgramFolder() + "demo", std::vector<std::string>{}, ProgramFolder());
+        return process ? std::optional(std::move(*process)) : std::nullopt;
+    }
+    // A mount namespace of the program's own: what is mounted into the root goes with it.
+    const std::string socket = "/tmp/.X11-unix/X" + display_.substr(display_.find(':') + 1);
+    const std::string root = test::Quoted(Root());
+    const std::string script = "set -e; mount -t proc proc " + root + "proc; mount --rbind /dev " + root +
+                               "dev; : >" + root + socket.substr(1) + "; mount --bind " + socket + " " + root +
+                               socket.substr(1) + "; exec chroot " + root + " /demo";
+    auto process = plat::Process::Spawn("unshare", std::vector<std::string>{"--mount", "sh", "-c", script});
+    return process ? std::optional(std::move(*process)) : std::nullopt;
 }
 
 std::optional<int> PackedProgram::WaitForExit(std::chrono::milliseconds timeout)
@@ -125,7 +155,7 @@ std::string PackedProgram::EngineLog() const
 std::vector<TranscriptEntry> PackedProgram::Transcript() const
 {
     std::vector<TranscriptEntry> entries;
-    std::istringstream lines(test::ReadFileText(scratch_.Path() + "transcript.jsonl"));
+    std::istringstream lines(test::ReadFileText(Private("transcript.jsonl")));
     for (std::string line; std::getline(lines, line);) {
         const std::string type = Field(line, "type");
         if (type.empty())
@@ -145,7 +175,7 @@ std::vector<int> PackedProgram::EngineProcesses() const
 {
     // Another instance of the program unpacks the engine again, over the file of the one
     // that runs: the running engine's executable then shows as deleted.
-    const std::string path = scratch_.Path() + "data/Talven/Morvane.exe";
+    const std::string path = Private("data/Talven/Morvane.exe");
     std::vector<int> engines = plat::Process::FindByExecutable(path);
     for (int replaced : plat::Process::FindByExecutable(path + " (deleted)"))
         engines.push_back(replaced);
@@ -175,10 +205,15 @@ std::vector<std::string> PackedProgram::EngineQueues() const
     return queues;
 }
 
-bool PackedProgram::AddressBlockNames(int pid)
+std::string PackedProgram::LoginName() const
+{
+    return emptyRoot_ ? std::to_string(::geteuid()) : plat::LoginName();
+}
+
+bool PackedProgram::AddressBlockNames(int pid) const
 {
     // Bytes 0 to 3 of the block: the engine's process id, little-endian.
-    std::ifstream block("/dev/shm/" + Common::ServerAddressName(plat::LoginName(), kHostId), std::ios::binary);
+    std::ifstream block("/dev/shm/" + Common::ServerAddressName(LoginName(), kHostId), std::ios::binary);
     std::uint8_t bytes[4] = {};
     if (!block.read(reinterpret_cast<char*>(bytes), sizeof bytes))
         return false;

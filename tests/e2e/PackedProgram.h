@@ -20,6 +20,12 @@ struct PackageChoice {
     std::vector<std::string> general;
     // False: a runner archive without Morvane.exe.
     bool withEngine = true;
+    // The program runs in a root that holds nothing but the program, /proc, /dev and /tmp
+    // (with the X server's socket): what it needs it must carry. Needs root.
+    bool emptyRoot = false;
+    // An empty cache of its own instead of the one the tests share, where the runtime is
+    // unpacked once.
+    bool ownCache = false;
 };
 
 // One message of the engine's transcript.
@@ -41,13 +47,19 @@ public:
     // Empty when packing went well, else talven-pack's output.
     const std::string& PackError() const { return packError_; }
     bool Start(const std::string& display);
+    // Starts the same program once more (after Start), as a user starting it twice.
+    std::optional<plat::Process> StartAgain() const;
     plat::Process& Process() { return *process_; }
     int Pid() const { return process_ ? process_->Id() : 0; }
     // The exit status once the program has ended within `timeout`.
     std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
 
     std::string ProgramFolder() const { return scratch_.Path() + "program/"; }
-    std::string TempFolder() const { return scratch_.Path() + "temp/"; }
+    // The private folders, as this process sees them (inside the empty root when there is one).
+    std::string TempFolder() const { return Private("temp/"); }
+    std::string CacheFolder() const { return Private("cache/"); }
+    // The empty root, when the program runs in one.
+    std::string Root() const { return scratch_.Path() + "root/"; }
     std::string EngineLog() const;
     std::vector<TranscriptEntry> Transcript() const;
     // Waits until `count` transcript entries pass `match`; false after `timeout`.
@@ -62,7 +74,7 @@ public:
     std::vector<std::string> EngineQueues() const;
     // Whether the user's address block for packed programs exists and names engine `pid`:
     // the name is the user's, and other programs of the user may hold it.
-    static bool AddressBlockNames(int pid);
+    bool AddressBlockNames(int pid) const;
     // What the program and its engine must not leave behind once they are gone: the
     // per-process files in the temporary folder, the program's queue, the engine's queue
     // and address block (a killed engine's go with the window that outlived it) and the
@@ -70,7 +82,15 @@ public:
     std::vector<std::string> LeftBehind() const;
 
 private:
+    std::string Private(const std::string& name) const { return (emptyRoot_ ? Root() + "tmp/" : scratch_.Path()) + name; }
+    // The private folders as the program sees them.
+    std::string Inside(const std::string& name) const { return (emptyRoot_ ? "/tmp/" : scratch_.Path()) + name; }
+    // The user's name as the program finds it: an empty root has no password database.
+    std::string LoginName() const;
+
     test::ScratchFolder scratch_;
+    bool emptyRoot_ = false;
+    std::string display_;
     test::ScopedEnvironment environment_;
     std::string packError_;
     std::optional<plat::Process> process_;

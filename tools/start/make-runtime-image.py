@@ -2,10 +2,11 @@
 """Builds talven-standalone: talven-start with the runtime of a self-contained packed program
 behind it.
 
-The runtime holds the host program, every shared library that it, the engine and Qt's X11
-platform plug-in load (the C library and its loader among them), the plug-in, the fonts the
-skin draws with and a fontconfig file that names only them, and the GBK converter that names
-in zips from Chinese Windows need. It travels as one zstd-compressed ustar archive, whose
+The runtime holds the host program, every shared library that it, the engine and the
+plug-ins load (the C library and its loader among them), the plug-ins (Qt's X11 platform,
+input methods and picture formats; OpenSSL's legacy provider, where DES lives), the fonts
+the skin draws with and a fontconfig file that names only them, and the GBK converter that
+names in zips from Chinese Windows need. It travels as one zstd-compressed ustar archive, whose
 hash names the folder it is unpacked to; talven-start finds the archive through the record in
 its section ".talven.rt", which this script fills in. talven-pack appends a package to the
 result as it does to the plain host.
@@ -26,6 +27,16 @@ RECORD_MARK = b"TLVRT01\0"
 RECORD_FORMAT = "<8sQQQQ17s7x"
 KEY_LENGTH = 16
 LOADER = "lib/ld-linux-x86-64.so.2"
+# Qt's plug-ins the windows use, below Qt's plug-in folder; each one's own libraries come too.
+QT_PLUGINS = [
+    "platforms/libqxcb.so",
+    "platforms/libqoffscreen.so",
+    "platforminputcontexts/libcomposeplatforminputcontextplugin.so",
+    "platforminputcontexts/libibusplatforminputcontextplugin.so",
+    "imageformats/libqgif.so",
+    "imageformats/libqico.so",
+    "imageformats/libqjpeg.so",
+]
 
 FONTS_CONF = """<?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
@@ -150,18 +161,20 @@ def main():
     parser.add_argument("--qt-plugins", required=True, help="Qt's plug-in folder")
     parser.add_argument("--font", action="append", default=[], help="a font file to carry")
     parser.add_argument("--gconv", required=True, help="glibc's gconv folder, for GBK.so")
+    parser.add_argument("--openssl-modules", required=True, help="OpenSSL's module folder, for legacy.so")
     parser.add_argument("--level", type=int, default=19, help="zstd level")
     parser.add_argument("--strip", choices=["none", "debug", "all"], default="debug")
     parser.add_argument("-o", "--output", required=True)
     args = parser.parse_args()
 
-    platform_plugin = os.path.join(args.qt_plugins, "platforms", "libqxcb.so")
+    plugins = {"plugins/" + name: os.path.join(args.qt_plugins, name) for name in QT_PLUGINS}
+    plugins["ossl-modules/legacy.so"] = os.path.join(args.openssl_modules, "legacy.so")
     files = {}
     with tempfile.TemporaryDirectory() as scratch:
-        for soname, path in shared_libraries([args.host, args.engine, platform_plugin]).items():
+        for soname, path in shared_libraries([args.host, args.engine] + list(plugins.values())).items():
             files[LOADER if soname.startswith("ld-linux") else "lib/" + soname] = os.path.realpath(path)
         files["bin/talven"] = stripped_copy(args.host, args.strip, scratch)
-        files["plugins/platforms/libqxcb.so"] = platform_plugin
+        files.update(plugins)
         for font in args.font:
             files["fonts/" + os.path.basename(font)] = font
         files["fonts/fonts.conf"] = FONTS_CONF.encode()

@@ -113,7 +113,8 @@ void AdoptCarriedRuntime()
 
     const CarriedRuntime& runtime = *state.runtime;
     ::setenv("FONTCONFIG_FILE", (runtime.folder + layout::kFontConfig).c_str(), 1);
-    ::setenv("QT_PLUGIN_PATH", (runtime.folder + layout::kPluginFolder).c_str(), 1);
+    // DES, which the engine's messages are enciphered with, lives in OpenSSL's legacy provider.
+    ::setenv("OPENSSL_MODULES", (runtime.folder + layout::kOpenSslModuleFolder).c_str(), 1);
     LoadCarriedConverter(runtime);
     // The process runs as the carried loader: named after the program, it shows as itself.
     const auto slash = runtime.program.rfind('/');
@@ -123,6 +124,14 @@ void AdoptCarriedRuntime()
 const std::optional<CarriedRuntime>& CurrentRuntime()
 {
     return Current().runtime;
+}
+
+std::string CarriedPluginFolder()
+{
+    if (const auto& runtime = Current().runtime)
+        return runtime->folder + layout::kPluginFolder;
+    const std::string folder = Variable(layout::kRuntimeVariable);
+    return folder.starts_with('/') ? folder + (folder.ends_with('/') ? "" : "/") + layout::kPluginFolder : "";
 }
 
 std::vector<std::string> EnvironmentFor(ChildEnvironment kind)
@@ -135,10 +144,12 @@ std::vector<std::string> EnvironmentFor(ChildEnvironment kind)
         return entries;
     // Only the carried libraries: one of the system's beside the carried C library would break.
     std::erase_if(entries, [](const std::string& entry) {
-        return IsVariable(entry, "LD_LIBRARY_PATH") || IsVariable(entry, "GCONV_PATH");
+        return IsVariable(entry, "LD_LIBRARY_PATH") || IsVariable(entry, "GCONV_PATH") ||
+               IsVariable(entry, layout::kRuntimeVariable);
     });
     entries.push_back("LD_LIBRARY_PATH=" + state.runtime->folder + layout::kLibraryFolder);
     entries.push_back("GCONV_PATH=" + state.runtime->folder + layout::kConverterFolder);
+    entries.push_back(std::string(layout::kRuntimeVariable) + "=" + state.runtime->folder);
     return entries;
 }
 

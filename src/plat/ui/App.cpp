@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "plat/sys/CarriedRuntime.h"
 #include "plat/ui/MessageLoop.h"
 #include "plat/ui/Window.h"
 #include "plat/ui/WindowImpl.h"
@@ -101,6 +102,8 @@ void InitWindowSystem(int argc, char** argv) {
         storedArgc = argc;
         storedArgv = argv;
     }
+    if (const std::string plugins = CarriedPluginFolder(); !plugins.empty())
+        QCoreApplication::setLibraryPaths({QString::fromStdString(plugins)});
     application = new QApplication(storedArgc, storedArgv);
     QApplication::setQuitOnLastWindowClosed(false);
     SetUpFonts();

@@ -63,6 +63,7 @@ TEST(CarriedRuntimeTest, WithoutTheStartUpProgramNothingChanges)
                   ::setenv("LD_LIBRARY_PATH", "/user/lib", 1);
                   plat::AdoptCarriedRuntime();
                   std::string wrong = Expect(!plat::CurrentRuntime(), "a runtime adopted");
+                  wrong += Expect(plat::CarriedPluginFolder().empty(), "Qt's plug-ins moved");
                   for (const auto kind : {ChildEnvironment::kSystem, ChildEnvironment::kRuntime}) {
                       const auto environment = plat::EnvironmentFor(kind);
                       wrong += Expect(Has(environment, "LD_LIBRARY_PATH=/user/lib"), "the user's library path lost");
@@ -102,13 +103,14 @@ TEST(CarriedRuntimeTest, TheHostTakesTheRuntimeAndItsChildrenGetTheRightEnvironm
                   const auto system = plat::EnvironmentFor(ChildEnvironment::kSystem);
                   wrong += Expect(Has(system, "LD_LIBRARY_PATH=/user/lib"), "the user's library path lost");
                   wrong += Expect(Has(system, "FONTCONFIG_FILE=/user/fonts.conf"), "the user's fontconfig lost");
-                  wrong += Expect(!HasVariable(system, "QT_PLUGIN_PATH"), "Qt's plug-ins given to the system");
+                  wrong += Expect(!HasVariable(system, "OPENSSL_MODULES"), "OpenSSL's modules given to the system");
                   wrong += Expect(!HasVariable(system, "TALVEN_RUNTIME"), "the runtime named to the system");
                   const auto ours = plat::EnvironmentFor(ChildEnvironment::kRuntime);
                   wrong += Expect(Has(ours, "LD_LIBRARY_PATH=/cache/talven/runtime-0123/lib"), "no carried libraries");
                   wrong += Expect(!Has(ours, "LD_LIBRARY_PATH=/user/lib"), "the user's libraries beside ours");
                   wrong += Expect(Has(ours, "GCONV_PATH=/cache/talven/runtime-0123/gconv"), "no carried converters");
-                  wrong += Expect(Has(ours, "QT_PLUGIN_PATH=/cache/talven/runtime-0123/plugins"), "no carried plug-ins");
+                  wrong += Expect(Has(ours, "TALVEN_RUNTIME=/cache/talven/runtime-0123/"), "the runtime not named");
+                  wrong += Expect(plat::CarriedPluginFolder() == "/cache/talven/runtime-0123/plugins", "Qt's plug-ins");
 
                   // What started programs really get.
                   for (const auto kind : {ChildEnvironment::kSystem, ChildEnvironment::kRuntime}) {
@@ -120,6 +122,18 @@ TEST(CarriedRuntimeTest, TheHostTakesTheRuntimeAndItsChildrenGetTheRightEnvironm
                   wrong += Expect(test::ReadFileText(output) == "/user/lib\n/cache/talven/runtime-0123/lib\n",
                                   "children saw " + test::ReadFileText(output));
                   return wrong;
+              }),
+              "");
+}
+
+TEST(CarriedRuntimeTest, AProgramOfOursStartedUnderTheRuntimeFindsItsPlugIns)
+{
+    EXPECT_EQ(InChild([] {
+                  // What the host's kRuntime environment tells the engine.
+                  ::setenv("TALVEN_RUNTIME", "/cache/talven/runtime-0123/", 1);
+                  std::string wrong = Expect(!plat::CurrentRuntime(), "the engine took itself for the host");
+                  return wrong + Expect(plat::CarriedPluginFolder() == "/cache/talven/runtime-0123/plugins",
+                                        "plug-ins at " + plat::CarriedPluginFolder());
               }),
               "");
 }

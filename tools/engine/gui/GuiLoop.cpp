@@ -5,6 +5,7 @@
 
 #include "EngineLog.h"
 #include "X11Desktop.h"
+#include "plat/sys/CarriedRuntime.h"
 
 // fontconfig and D-Bus (which Qt's desktop services use) keep blocks for the life of the
 // process; they are not ours to free.
@@ -73,6 +74,8 @@ bool CGuiLoop::StartQt()
     static int argc = 3;
     static char name[] = "Morvane.exe", option[] = "-platform", platform[] = "xcb;offscreen";
     static char* argv[] = {name, option, platform, nullptr};
+    if (const std::string plugins = plat::CarriedPluginFolder(); !plugins.empty())
+        QCoreApplication::setLibraryPaths({QString::fromStdString(plugins)});
     application_ = std::make_unique<QApplication>(argc, argv);
     // Qt puts in an X error handler of its own for the whole process; the desktop's one
     // ignores errors just as well and also notices hotkeys another program holds.
