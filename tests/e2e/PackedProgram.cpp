@@ -75,25 +75,27 @@ PackedProgram::PackedProgram(const PackageChoice& choice) : emptyRoot_(choice.em
     // talven-pack refuses a runner archive without the engine unless it is forced.
     if (!choice.withEngine)
         command += " --force";
+    if (choice.systemLibraries)
+        command += " --system-libraries";
     const std::string log = scratch_.Path() + "pack.log";
     if (test::Run(command + " >" + test::Quoted(log) + " 2>&1") != 0)
         packError_ = "talven-pack failed: " + test::ReadFileText(log);
 
     if (emptyRoot_)
         fs::copy_file(ProgramFolder() + "demo", Root() + "demo");
-    environment_.Set("TMPDIR", Inside("temp/"));
-    environment_.Set("XDG_DATA_HOME", Inside("data/"));
-    environment_.Set("XDG_RUNTIME_DIR", Inside("runtime/"));
-    environment_.Set("XDG_CONFIG_HOME", Inside("config/"));
+    Set("TMPDIR", Inside("temp/"));
+    Set("XDG_DATA_HOME", Inside("data/"));
+    Set("XDG_RUNTIME_DIR", Inside("runtime/"));
+    Set("XDG_CONFIG_HOME", Inside("config/"));
     // The carried runtime is unpacked once for all the tests, beside the build.
-    environment_.Set("XDG_CACHE_HOME", emptyRoot_ || choice.ownCache ? Inside("cache/")
+    Set("XDG_CACHE_HOME", emptyRoot_ || choice.ownCache ? Inside("cache/")
                                                                      : std::string(TALVEN_BINARY_DIR) + "/test-cache/");
-    environment_.Set("MORVANE_TRANSCRIPT", Inside("transcript.jsonl"));
+    Set("MORVANE_TRANSCRIPT", Inside("transcript.jsonl"));
     if (emptyRoot_)
-        environment_.Set("HOME", "/tmp/home");
+        Set("HOME", "/tmp/home");
     // The program chooses its window system from the display, as on a user's desktop.
-    environment_.Set("QT_QPA_PLATFORM", std::nullopt);
-    environment_.Set("WAYLAND_DISPLAY", std::nullopt);
+    Set("QT_QPA_PLATFORM", std::nullopt);
+    Set("WAYLAND_DISPLAY", std::nullopt);
 }
 
 PackedProgram::~PackedProgram()
@@ -111,7 +113,7 @@ bool PackedProgram::Start(const std::string& display)
     if (!packError_.empty())
         return false;
     display_ = display;
-    environment_.Set("DISPLAY", display);
+    Set("DISPLAY", display);
     auto process = StartAgain();
     if (!process)
         return false;
@@ -119,8 +121,18 @@ bool PackedProgram::Start(const std::string& display)
     return true;
 }
 
+void PackedProgram::Set(const std::string& name, const std::optional<std::string>& value)
+{
+    settings_.emplace_back(name, value);
+    environment_.Set(name, value);
+}
+
 std::optional<plat::Process> PackedProgram::StartAgain() const
 {
+    // The program's own settings, also when another program of the same process set its own since.
+    test::ScopedEnvironment own;
+    for (const auto& [name, value] : settings_)
+        own.Set(name, value);
     if (!emptyRoot_) {
         auto process = plat::Process::Spawn(ProgramFolder() + "demo", std::vector<std::string>{}, ProgramFolder());
         return process ? std::optional(std::move(*process)) : std::nullopt;

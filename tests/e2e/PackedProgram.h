@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 // How the package differs from the demo's.
 struct PackageChoice {
     // Keys of section "General" given other values, as "Key=Value".
-    std::vector<std::string> general;
+    std::vector<std::string> general = {};
     // False: a runner archive without Morvane.exe.
     bool withEngine = true;
     // The program runs in a root that holds nothing but the program, /proc, /dev and /tmp
@@ -26,6 +26,8 @@ struct PackageChoice {
     // An empty cache of its own instead of the one the tests share, where the runtime is
     // unpacked once.
     bool ownCache = false;
+    // The small form, which uses the libraries installed on the system.
+    bool systemLibraries = false;
 };
 
 // One message of the engine's transcript.
@@ -87,11 +89,15 @@ private:
     std::string Inside(const std::string& name) const { return (emptyRoot_ ? "/tmp/" : scratch_.Path()) + name; }
     // The user's name as the program finds it: an empty root has no password database.
     std::string LoginName() const;
+    // Sets a variable of the program's environment, in this process too (the tests that host
+    // the main window in process read the private folders from it).
+    void Set(const std::string& name, const std::optional<std::string>& value);
 
     test::ScratchFolder scratch_;
     bool emptyRoot_ = false;
     std::string display_;
     test::ScopedEnvironment environment_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> settings_;
     std::string packError_;
     std::optional<plat::Process> process_;
 };
