@@ -16,6 +16,7 @@
 #include "archive/ExtraField.h"
 #include "archive/InsideFolder.h"
 #include "archive/UnchangedFile.h"
+#include "archive/WriteBehind.h"
 #include "plat/sys/File.h"
 #include "plat/sys/FileAttributes.h"
 #include "plat/sys/PendingFile.h"
@@ -112,6 +113,8 @@ struct ArchiveReader::State {
     std::vector<std::uint8_t> extraBuffer;
     int memoryIndex = -1;
     std::unique_ptr<EntryStream> memoryEntry;
+    // Made with the first large entry, and kept for the others.
+    std::unique_ptr<WriteBehind> writeBehind;
     std::uint32_t lastResult = kArchiveOk;
 
     std::uint32_t Finish(std::uint32_t result)
@@ -128,6 +131,8 @@ struct ArchiveReader::State {
     std::uint32_t ReadInfo(int index, unz_file_info64& record, ArchiveEntryInfo& info);
     std::uint32_t WriteEntry(const unz_file_info64& record, ArchiveEntryInfo& info, const std::string& target,
                              unsigned addedPermissions, const HeadRewrite& rewrite);
+    // Writes the rest of the entry while reading on: for entries of several blocks.
+    std::uint32_t WriteRestBehind(EntryStream& entry, plat::File& file);
     std::uint32_t ReadLink(const unz_file_info64& record, std::string& target);
     std::uint32_t PlaceLink(const unz_file_info64& record, const std::string& path);
     void Detach();
@@ -268,14 +273,19 @@ std::uint32_t ArchiveReader::State::WriteEntry(const unz_file_info64& record, Ar
         return kArchiveCannotOpenFile;
     if (!file->Stream().WriteAll(head.data(), head.size()))
         return kArchiveWriteFailed;
-    for (;;) {
-        std::size_t delivered = 0;
-        if (const std::uint32_t result = entry.Read(chunk.data(), chunk.size(), delivered); result != kArchiveOk)
+    if (record.uncompressed_size - headSize > 2 * WriteBehind::kBlockSize) {
+        if (const std::uint32_t result = WriteRestBehind(entry, file->Stream()); result != kArchiveOk)
             return result;
-        if (delivered == 0)
-            break;
-        if (!file->Stream().WriteAll(chunk.data(), delivered))
-            return kArchiveWriteFailed;
+    } else {
+        for (;;) {
+            std::size_t delivered = 0;
+            if (const std::uint32_t result = entry.Read(chunk.data(), chunk.size(), delivered); result != kArchiveOk)
+                return result;
+            if (delivered == 0)
+                break;
+            if (!file->Stream().WriteAll(chunk.data(), delivered))
+                return kArchiveWriteFailed;
+        }
     }
     if (!file->Stream().Close())
         return kArchiveWriteFailed;
@@ -283,6 +293,25 @@ std::uint32_t ArchiveReader::State::WriteEntry(const unz_file_info64& record, Ar
     if (info.attributes & plat::kAttributeReadOnly)
         plat::SetFileAttributes(file->Path(), info.attributes);
     return file->Commit() ? kArchiveOk : kArchiveCannotOpenFile;
+}
+
+std::uint32_t ArchiveReader::State::WriteRestBehind(EntryStream& entry, plat::File& file)
+{
+    if (!writeBehind)
+        writeBehind = std::make_unique<WriteBehind>();
+    WriteBehind& writer = *writeBehind;
+    writer.Begin(file);
+    for (;;) {
+        auto block = writer.TakeBlock();
+        std::size_t delivered = 0;
+        const std::uint32_t result = entry.Read(block.data(), block.size(), delivered);
+        if (result != kArchiveOk || delivered == 0) {
+            writer.Return(std::move(block));
+            const bool written = writer.Finish();
+            return result != kArchiveOk ? result : written ? kArchiveOk : kArchiveWriteFailed;
+        }
+        writer.Write(std::move(block), delivered);
+    }
 }
 
 std::uint32_t ArchiveReader::State::ReadLink(const unz_file_info64& record, std::string& target)

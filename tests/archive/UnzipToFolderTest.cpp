@@ -1,6 +1,8 @@
 #include "archive/UnzipToFolder.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -219,6 +221,30 @@ TEST_F(UnzipToFolderTest, TheExecutableEntryPassesThroughTheRewriteAndIsKeptRewr
     EXPECT_EQ(test::ReadFileText(out + "Morvane.exe"), "ELSE" + body.substr(4));
     unzip("");
     EXPECT_EQ(test::ReadFileText(out + "Morvane.exe"), body);
+}
+
+TEST_F(UnzipToFolderTest, ALargeEntryIsWrittenWholeOrNotAtAll)
+{
+    // Larger than a few of the blocks that are written while the next ones are read.
+    const std::string big = SampleText(5 * 1024 * 1024 + 12345);
+    ASSERT_TRUE(WriteCraftedZip(scratch_.Path() + "big.zip", {{.name = "big.bin", .content = big},
+                                                             {.name = "stored.bin", .content = big, .stored = true}}));
+    const std::string out = scratch_.Path() + "out/";
+    ASSERT_TRUE(UnzipToFolder(scratch_.Path() + "big.zip", out, "").empty());
+    EXPECT_TRUE(test::ReadFileText(out + "big.bin") == big);
+    EXPECT_TRUE(test::ReadFileText(out + "stored.bin") == big);
+
+    // A disk that fills up on the way: root only, in a mount namespace of this test process.
+    const std::string small = scratch_.Folder("small");
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=3m") != 0)
+        GTEST_SKIP() << "needs the right to mount a small file system (root)";
+    const auto failures = UnzipToFolder(scratch_.Path() + "big.zip", small, "");
+    EXPECT_EQ(FailedNames(failures), (std::vector<std::string>{"big.bin", "stored.bin"}));
+    for (const UnzipFailure& failure : failures)
+        EXPECT_EQ(failure.code, kArchiveWriteFailed);
+    EXPECT_EQ(FilesBelow(small), std::vector<std::string>{}) << "nothing half written stays";
+    ::umount(small.c_str());
 }
 
 TEST_F(UnzipToFolderTest, LinksStayInsideTheFolderOrAreSkipped)
