@@ -2,13 +2,16 @@
 
 #include <elf.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
+#include "RuntimeRecord.h"
 #include "ZipFolder.h"
 #include "app/MacroList.h"
 #include "archive/ArchiveReader.h"
 #include "archive/UnzipToFolder.h"
+#include "plat/sys/ElfInterpreter.h"
 #include "plat/sys/File.h"
 #include "plat/sys/Text.h"
 
@@ -52,15 +55,39 @@ plat::Result<ElfHeader> ReadHostHeader(const std::string& path)
     return header;
 }
 
-ElfHeader ReadEntryHeader(ArchiveReader& reader, int index)
+// The entry's first bytes, as many as the unpacking may rewrite.
+std::vector<std::uint8_t> ReadEntryHead(ArchiveReader& reader, int index)
+{
+    std::vector<std::uint8_t> head(kRewrittenHeadSize);
+    std::size_t size = 0;
+    std::size_t delivered = 0;
+    while (size < head.size() &&
+           reader.ExtractToMemory(index, head.data() + size, head.size() - size, delivered) == kArchiveMoreData)
+        size += delivered;
+    head.resize(size);
+    return head;
+}
+
+ElfHeader HeaderOf(const std::vector<std::uint8_t>& head)
 {
     ElfHeader header;
-    std::size_t delivered = 0;
-    while (header.size < sizeof header.bytes &&
-           reader.ExtractToMemory(index, header.bytes + header.size, sizeof header.bytes - header.size, delivered) ==
-               kArchiveMoreData)
-        header.size += delivered;
+    header.size = std::min(head.size(), sizeof header.bytes);
+    std::memcpy(header.bytes, head.data(), header.size);
     return header;
+}
+
+// A self-contained program's engine names the carried loader, whose path lies in the user's
+// cache folder: a field with room for the system's loader alone cannot take it.
+std::string LoaderFieldNote(const std::vector<std::uint8_t>& head)
+{
+    constexpr std::size_t kRoomForACachePath = 256;
+    const auto field = plat::FindInterpreterField(head);
+    if (!field || field->size >= kRoomForACachePath)
+        return {};
+    return std::string(kRunnerFileName) + " names its loader in a field of " + std::to_string(field->size) +
+           " bytes, too small for the path of the loader the packed program carries: on the user's machine it "
+           "starts with the system's libraries, and fails where they are missing (link it as the reference engine "
+           "is, with a roomy interpreter field)";
 }
 
 // Why the runner cannot be started, or empty when it can.
@@ -129,7 +156,11 @@ plat::Result<std::string> PrepareRunnerArchive(const std::string& archivePath, c
         const auto host = ReadHostHeader(hostPath);
         if (!host)
             return Failure::Failure("the host: " + host.Error());
-        fault = RunnerFault(ReadEntryHeader(reader, runnerIndex), *host);
+        const auto head = ReadEntryHead(reader, runnerIndex);
+        fault = RunnerFault(HeaderOf(head), *host);
+        const auto runtime = ReadRuntimeRecord(hostPath);
+        if (const std::string note = LoaderFieldNote(head); fault.empty() && runtime && *runtime && !note.empty())
+            notes.push_back(note);
     }
     reader.Close();
     if (!fault.empty()) {
