@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +24,7 @@ namespace {
 constexpr std::uintmax_t kLongestManifest = 1 << 20;
 constexpr const char* kUnpackingPrefix = ".unpacking-";
 constexpr const char* kDamagedPrefix = ".damaged-";
+constexpr auto kUnusedRuntimeAge = std::chrono::hours(24 * 30);
 
 std::string ErrnoText(const std::string& what)
 {
@@ -75,14 +77,29 @@ private:
     std::string error_;
 };
 
-// What runs that crashed or lost the power while unpacking left behind.
-void RemoveLeftovers(const std::string& folder)
+// Marks the runtime as used now: its manifest's time tells how long ago a program ran from it.
+void MarkUsed(const std::string& folder)
 {
+    ::utimensat(AT_FDCWD, (folder + "/" + layout::kManifest).c_str(), nullptr, 0);
+}
+
+// What runs that crashed or lost the power while unpacking left behind, and the runtimes of
+// other versions that no program has run from for a long time (a program still using one
+// keeps the files it has open, and one started later unpacks it again).
+void RemoveLeftovers(const std::string& folder, const std::string& keep)
+{
+    const auto unused = fs::file_time_type::clock::now() - kUnusedRuntimeAge;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
-        if (name.starts_with(kUnpackingPrefix) || name.starts_with(kDamagedPrefix))
-            fs::remove_all(entry.path(), error);
+        std::error_code ignored;
+        if (name.starts_with(kUnpackingPrefix) || name.starts_with(kDamagedPrefix)) {
+            fs::remove_all(entry.path(), ignored);
+        } else if (name.starts_with(layout::kRuntimePrefix) && entry.path() != keep) {
+            const auto used = fs::last_write_time(entry.path() / layout::kManifest, ignored);
+            if (ignored || used < unused)
+                fs::remove_all(entry.path(), ignored);
+        }
     }
 }
 
@@ -190,8 +207,10 @@ plat::Result<std::string> PrepareRuntime(const RuntimeRequest& request)
     const std::string target = request.cacheFolder + "/" + layout::kRuntimePrefix + request.key;
     // The usual case, without the lock: a whole runtime is never changed in place, only
     // renamed away once found damaged, which leaves a starting program the files it opened.
-    if (CheckRuntime(target, request.fileCount))
+    if (CheckRuntime(target, request.fileCount)) {
+        MarkUsed(target);
         return target;
+    }
 
     if (auto made = MakeFolders(request.cacheFolder); !made)
         return Failure::Failure("cannot unpack the runtime: " + made.Error());
@@ -202,7 +221,7 @@ plat::Result<std::string> PrepareRuntime(const RuntimeRequest& request)
     const plat::Status found = CheckRuntime(target, request.fileCount);
     if (found)
         return target;
-    RemoveLeftovers(request.cacheFolder);
+    RemoveLeftovers(request.cacheFolder, target);
     struct stat info {};
     if (::lstat(target.c_str(), &info) == 0) {
         if (request.notice)

@@ -7,8 +7,10 @@
 #include <unistd.h>
 #include <zstd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -179,6 +181,29 @@ TEST_F(RuntimeCacheTest, ADamagedRuntimeIsFoundNamedAndUnpackedAgain)
         EXPECT_NE(notices_[0].find(c.named), std::string::npos) << notices_[0];
         EXPECT_EQ(CacheContents(request.cacheFolder), std::vector<std::string>{"runtime-0123456789abcdef"});
     }
+}
+
+TEST_F(RuntimeCacheTest, RuntimesOfOtherVersionsUnusedForAMonthGoWhenANewOneIsUnpacked)
+{
+    const RuntimeRequest request = Request(Zstd(Tar(kRuntime)));
+    const std::string cache = request.cacheFolder + "/";
+    const auto monthsAgo = fs::file_time_type::clock::now() - std::chrono::hours(24 * 40);
+    for (const char* name : {"runtime-old", "runtime-recent", "runtime-old-but-used"}) {
+        fs::create_directories(cache + name + "/lib");
+        std::ofstream(cache + name + "/runtime.list") << "end 0\n";
+        if (std::string(name) != "runtime-recent")
+            fs::last_write_time(cache + name + "/runtime.list", monthsAgo);
+    }
+    // A start from a runtime marks it as used.
+    RuntimeRequest oldButUsed = request;
+    oldButUsed.key = "old-but-used";
+    oldButUsed.fileCount = 0;
+    ASSERT_TRUE(PrepareRuntime(oldButUsed));
+    EXPECT_GT(fs::last_write_time(cache + "runtime-old-but-used/runtime.list"), monthsAgo);
+
+    ASSERT_TRUE(PrepareRuntime(request));
+    EXPECT_EQ(CacheContents(request.cacheFolder),
+              (std::vector<std::string>{"runtime-0123456789abcdef", "runtime-old-but-used", "runtime-recent"}));
 }
 
 TEST_F(RuntimeCacheTest, ADamagedProgramIsRefusedAndLeavesNothingInTheCache)
