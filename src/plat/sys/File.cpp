@@ -34,6 +34,14 @@ Result<File> File::OpenRead(const std::string& path)
     return File(fd);
 }
 
+Result<File> File::OpenReadNotLink(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return Result<File>::Failure("cannot open " + path + ": " + std::strerror(errno));
+    return File(fd);
+}
+
 Result<File> File::Create(const std::string& path, unsigned mode)
 {
     ::unlink(path.c_str());

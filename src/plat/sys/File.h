@@ -19,6 +19,8 @@ public:
     ~File();
 
     static Result<File> OpenRead(const std::string& path);
+    // As OpenRead, but a link at `path` is refused rather than followed.
+    static Result<File> OpenReadNotLink(const std::string& path);
     // Creates a new file in place of any existing one; a link at `path` is replaced, never followed.
     static Result<File> Create(const std::string& path, unsigned mode = 0666);
     // Creates a new file only where nothing exists yet; on failure errno holds the reason
