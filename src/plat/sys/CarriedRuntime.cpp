@@ -4,6 +4,7 @@
 #include <iconv.h>
 #include <sys/prctl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -150,6 +151,11 @@ std::vector<std::string> EnvironmentFor(ChildEnvironment kind)
     entries.push_back("LD_LIBRARY_PATH=" + state.runtime->folder + layout::kLibraryFolder);
     entries.push_back("GCONV_PATH=" + state.runtime->folder + layout::kConverterFolder);
     entries.push_back(std::string(layout::kRuntimeVariable) + "=" + state.runtime->folder);
+    // Without a session bus, D-Bus would start the system's dbus-launch from the engine, with
+    // the carried libraries named to it; an address that names no bus keeps it from trying.
+    if (std::none_of(entries.begin(), entries.end(),
+                     [](const std::string& entry) { return IsVariable(entry, "DBUS_SESSION_BUS_ADDRESS"); }))
+        entries.push_back("DBUS_SESSION_BUS_ADDRESS=disabled:");
     return entries;
 }
 

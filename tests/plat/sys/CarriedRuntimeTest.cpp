@@ -81,6 +81,7 @@ TEST(CarriedRuntimeTest, TheHostTakesTheRuntimeAndItsChildrenGetTheRightEnvironm
     EXPECT_EQ(InChild([&] {
                   ::setenv("LD_LIBRARY_PATH", "/user/lib", 1);
                   ::setenv("FONTCONFIG_FILE", "/user/fonts.conf", 1);
+                  ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
                   ::setenv("TALVEN_RUNTIME", "/cache/talven/runtime-0123", 1);
                   ::setenv("TALVEN_PROGRAM", "/home/someone/my-macros", 1);
                   ::setenv("TALVEN_PACKAGE_OFFSET", "123456", 1);
@@ -110,6 +111,8 @@ TEST(CarriedRuntimeTest, TheHostTakesTheRuntimeAndItsChildrenGetTheRightEnvironm
                   wrong += Expect(!Has(ours, "LD_LIBRARY_PATH=/user/lib"), "the user's libraries beside ours");
                   wrong += Expect(Has(ours, "GCONV_PATH=/cache/talven/runtime-0123/gconv"), "no carried converters");
                   wrong += Expect(Has(ours, "TALVEN_RUNTIME=/cache/talven/runtime-0123/"), "the runtime not named");
+                  wrong += Expect(Has(ours, "DBUS_SESSION_BUS_ADDRESS=disabled:"), "D-Bus may start dbus-launch");
+                  wrong += Expect(!HasVariable(system, "DBUS_SESSION_BUS_ADDRESS"), "the system's bus changed");
                   wrong += Expect(plat::CarriedPluginFolder() == "/cache/talven/runtime-0123/plugins", "Qt's plug-ins");
 
                   // What started programs really get.
