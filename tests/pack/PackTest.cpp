@@ -258,6 +258,25 @@ TEST(PackTest, HelpExplainsTheOptions)
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
 }
 
+// The host answers --help without a display: with DISPLAY unset, Qt's X11 platform would end it.
+TEST(PackTest, HostHelpExplainsTheProgramWithoutTheDisplay)
+{
+    test::ScratchFolder scratch;
+    const std::string temp = scratch.Folder("temp");
+    const std::string program = scratch.Path() + "my-macros";
+    fs::create_symlink(kBin + "talven", program);
+    const Outcome help = RunCapturing("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb TMPDIR=" +
+                                          test::Quoted(temp) + " " + test::Quoted(program) + " --help 2>/dev/null",
+                                      scratch);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.output.starts_with("Usage: my-macros [--help | --version]\n")) << help.output;
+    for (const char* text : {"0  the user closed the window", "1  the program cannot start",
+                             "2  the runner engine could not be started", "3  the runner engine ended",
+                             "/Talven/plugin/", "VornLog/", "Talven_<FileName>.desktop", "$XDG_CACHE_HOME/talven/"})
+        EXPECT_NE(help.output.find(text), std::string::npos) << text;
+    EXPECT_TRUE(fs::is_empty(temp));
+}
+
 class PackRefusalTest : public testing::TestWithParam<RefusedArchive> {};
 
 TEST_P(PackRefusalTest, ArchiveWithAnEntryThatCannotBeUnpackedIsRefusedWithItsCause)
