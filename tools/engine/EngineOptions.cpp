@@ -43,7 +43,8 @@ plat::Result<EngineOptions> EngineOptions::Parse(int argc, const char* const* ar
         }
     }
     if (!hostIdSeen || options.verifyKey.empty())
-        return Failure::Failure("usage: Morvane.exe --host_id N --verify_key KEY [--product PATH] [--transcript FILE]");
+        return Failure::Failure("usage: Morvane.exe --host_id N --verify_key KEY [--product PATH] [--transcript FILE] "
+                                "(see --help)");
     return options;
 }
 

@@ -54,6 +54,10 @@ int main(int argc, char** argv)
         std::printf("Morvane.exe %s\n", plat::RunningFileVersion().c_str());
         return kExitDone;
     }
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::fwrite(Morvane::kEngineUsage.data(), 1, Morvane::kEngineUsage.size(), stdout);
+        return kExitDone;
+    }
     auto options = Morvane::EngineOptions::Parse(argc, argv);
     if (!options) {
         std::fprintf(stderr, "Morvane.exe: %s\n", options.Error().c_str());
