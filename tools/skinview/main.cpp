@@ -1,8 +1,10 @@
-// talven-skinview: renders a dialog of a skin offscreen, with its controls, to a PNG, and
-// lists a skin's dialogs, so that a skin's author can check a skin without building a package.
+// talven-skinview: shows a dialog of a skin, with its controls, on the desktop or renders it
+// offscreen to a PNG, and lists a skin's dialogs, so that a skin's author can check a skin
+// without building a package.
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,24 +20,29 @@
 #include "diag/LogWriter.h"
 #include "plat/sys/File.h"
 #include "plat/ui/App.h"
+#include "plat/ui/Window.h"
 #include "skin/resources/CResourceManager.h"
 
 namespace {
 
 constexpr std::string_view kUsage = R"(Usage:
-  talven-skinview [--skin FOLDER|ZIP] [--password TEXT] --dialog ID [--tabs N] [--page ID]
-                  [--title TEXT] -o OUT.png
+  talven-skinview [--skin FOLDER|ZIP | FOLDER|ZIP] [--password TEXT] [--dialog ID]
+                  [--tabs N] [--page ID] [--title TEXT] [-o OUT.png]
   talven-skinview [--skin FOLDER|ZIP] [--password TEXT] --list
   talven-skinview --help
 
-Renders a dialog of a skin offscreen, with its controls, to a PNG.
+Shows a dialog of a skin, with its controls, in a window on the desktop until you close
+it (the skin's close button, the window manager's, or Esc); with -o, renders it offscreen
+to a PNG instead, without a display.
 
   --skin FOLDER|ZIP   the skin: a folder of descriptions and pictures (zipped in memory,
                       as the build zips skin/) or a zip archive; without it, the skin
-                      built into this program
+                      built into this program. A skin named without --skin is taken
+                      the same way
   --password TEXT     the password of the archive's encrypted entries (the pictures);
                       default: the password the build packs its skin with
-  --dialog ID         the skin id of the dialog to render, as Skin.xml lists it
+  --dialog ID         the skin id of the dialog, as Skin.xml lists it (default 102, the
+                      main window)
   --tabs N            add N sample pages as tabs of the dialog's tab strip (control
                       2001, else its first TabCtrl), laid out as the main window lays
                       out its pages: one page hides the strip; with more, the strip
@@ -43,12 +50,15 @@ Renders a dialog of a skin offscreen, with its controls, to a PNG.
   --page ID           the skin id of those pages (default 104, the script page, whose
                       button groups are placed for its size as the program places them)
   --title TEXT        the caption text, as the program sets its window title
-  -o, --output FILE   the PNG to write
+  -o, --output FILE   write the dialog as a PNG to FILE instead of showing it
   --list              list the dialogs of the skin's index (pages under their dialog)
                       and what is wrong with their descriptions
 Problems the dialog builder meets (unknown elements, bad values, missing pictures) are
-printed after the picture is written.
+printed once the dialog shows, or after the picture is written.
 )";
+
+// The main window, shown when no dialog is named.
+constexpr int kMainWindowSkin = 102;
 
 // Sample pages are windows of their own: enough to fill any strip several times over.
 constexpr int kMaxTabs = 64;
@@ -118,6 +128,40 @@ std::string LogNotesSince(const std::string& path, std::uintmax_t from)
     return text;
 }
 
+// What the dialog builder writes to the log from now on, to be printed once the dialog is built.
+class BuilderNotes {
+public:
+    BuilderNotes() : log_(dynamic_cast<Common::CWriterFile*>(Common::GetLogWriter()))
+    {
+        if (log_)
+            from_ = FileSize(log_->FilePath());
+    }
+
+    void Print() const
+    {
+        if (!log_)
+            return;
+        if (const std::string notes = LogNotesSince(log_->FilePath(), from_); !notes.empty())
+            std::fprintf(stderr, "talven-skinview: the dialog builder noted:\n%s", notes.c_str());
+    }
+
+private:
+    Common::CWriterFile* log_;
+    std::uintmax_t from_ = 0;
+};
+
+// Whether windows can be shown: a display, and a window system that draws on it.
+bool HasDisplay()
+{
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const std::string chosen = platform && *platform
+                                   ? std::string(platform)
+                                   : plat::ChooseWindowPlatform({nullptr, std::getenv("DISPLAY"),
+                                                                 std::getenv("WAYLAND_DISPLAY"),
+                                                                 std::getenv("XDG_SESSION_TYPE")});
+    return chosen != "offscreen" && chosen != "minimal";
+}
+
 plat::Status WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     auto file = plat::File::Create(path, 0644);
@@ -136,7 +180,7 @@ int main(int argc, char** argv)
     std::string password(SkinArchivePassword());
     std::string output;
     std::string title;
-    std::optional<int> dialogId;
+    int dialogId = kMainWindowSkin;
     int tabs = 0;
     int pageId = 104;
     bool list = false;
@@ -150,10 +194,14 @@ int main(int argc, char** argv)
             list = true;
             continue;
         }
-        if (i + 1 >= argc)
+        // A skin named alone, as a desktop opens a folder or an archive with the tool.
+        const bool skinAlone = !option.starts_with("-");
+        if (!skinAlone && i + 1 >= argc)
             return Fail(std::string(option) + " needs a value (see --help)");
-        const std::string value = argv[++i];
-        if (option == "--skin") {
+        const std::string value = skinAlone ? std::string(option) : argv[++i];
+        if (skinAlone || option == "--skin") {
+            if (!skinPath.empty())
+                return Fail("one skin at a time: \"" + skinPath + "\" and \"" + value + "\"");
             skinPath = value;
         } else if (option == "--password") {
             password = value;
@@ -175,12 +223,11 @@ int main(int argc, char** argv)
             return Fail("unknown option " + std::string(option) + " (see --help)");
         }
     }
-    if (!list && !dialogId)
-        return Fail("name a dialog with --dialog, or ask for --list (see --help)");
-    if (!list && output.empty())
-        return Fail("name the picture to write with -o (see --help)");
     if (tabs > kMaxTabs)
         return Fail("--tabs takes at most " + std::to_string(kMaxTabs));
+    const bool show = !list && output.empty();
+    if (show && !HasDisplay())
+        return Fail("there is no display to show the dialog on: set DISPLAY, or write a picture with -o");
 
     plat::InitWindowSystem(argc, argv);
     const auto skin = SkinSource::Open(skinPath, password);
@@ -194,7 +241,7 @@ int main(int argc, char** argv)
         std::fwrite(text.data(), 1, text.size(), stdout);
         return 0;
     }
-    if (auto problem = CheckListed(*entries, *dialogId))
+    if (auto problem = CheckListed(*entries, dialogId))
         return Fail(*problem);
     if (tabs > 0) {
         if (auto problem = CheckListed(*entries, pageId))
@@ -205,9 +252,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "talven-skinview: %zu entries cannot be unpacked (wrong --password?), %s first\n",
                      unreadable.size(), unreadable.front().c_str());
 
-    auto* log = dynamic_cast<Common::CWriterFile*>(Common::GetLogWriter());
-    const std::uintmax_t logBefore = log ? FileSize(log->FilePath()) : 0;
-    const auto picture = RenderDialog({*dialogId, tabs, pageId, title});
+    const BuilderNotes notes;
+    const PreviewRequest request{dialogId, tabs, pageId, title};
+    if (show) {
+        const auto shown = ShowDialog(request, [&](plat::HWND window) {
+            const plat::Rect place = plat::Window::FromHandle(window)->GetWindowRect();
+            std::printf("dialog %d, %d x %d: close it to end\n", dialogId, place.Width(), place.Height());
+            std::fflush(stdout);
+            notes.Print();
+        });
+        return shown ? 0 : Fail(shown.Error());
+    }
+    const auto picture = RenderDialog(request);
     if (!picture)
         return Fail(picture.Error());
     const auto png = picture->EncodePng();
@@ -215,10 +271,7 @@ int main(int argc, char** argv)
         return Fail(png.Error());
     if (auto written = WriteFile(output, *png); !written)
         return Fail(written.Error());
-    std::printf("%s: dialog %d, %d x %d\n", output.c_str(), *dialogId, picture->Width(), picture->Height());
-    if (log) {
-        if (const std::string notes = LogNotesSince(log->FilePath(), logBefore); !notes.empty())
-            std::fprintf(stderr, "talven-skinview: the dialog builder noted:\n%s", notes.c_str());
-    }
+    std::printf("%s: dialog %d, %d x %d\n", output.c_str(), dialogId, picture->Width(), picture->Height());
+    notes.Print();
     return 0;
 }

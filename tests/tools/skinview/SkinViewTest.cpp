@@ -1,8 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
+#include "DialogPreview.h"
+#include "SkinSource.h"
+#include "plat/ui/App.h"
 #include "plat/ui/Bitmap.h"
+#include "plat/ui/Messages.h"
+#include "plat/ui/TestInput.h"
+#include "plat/ui/Window.h"
+#include "skin/resources/CResourceManager.h"
 #include "support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
@@ -100,6 +112,15 @@ TEST_F(SkinView, ListsTheIndexWithPagesUnderTheirDialog)
     EXPECT_EQ(run.output.find("cannot be unpacked"), std::string::npos) << run.output;
 }
 
+TEST_F(SkinView, WithoutADisplayTheDialogIsNotShown)
+{
+    const int status = test::Run("QT_QPA_PLATFORM=offscreen " + test::Quoted(kTool) + " --dialog 102 >" +
+                                 test::Quoted(scratch_.Path() + "command.log") + " 2>&1");
+    const Outcome run{status, test::ReadFileText(scratch_.Path() + "command.log")};
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("no display to show the dialog on"), std::string::npos) << run.output;
+}
+
 TEST_F(SkinView, ReadsAZippedSkinWithItsPassword)
 {
     const std::string folder = scratch_.Folder("skin");
@@ -128,6 +149,11 @@ TEST_F(SkinView, ReadsAZippedSkinWithItsPassword)
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("cannot be unpacked (wrong --password?)"), std::string::npos) << run.output;
     EXPECT_EQ(Rgb(Picture(), 1, 1), 0x00C800u);
+
+    // Named without --skin, as a desktop opens an archive with the tool.
+    run = Run(test::Quoted(archive) + " --password secret --dialog 5 -o " + test::Quoted(png_));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(Rgb(Picture(), 1, 1), 0xFF0000u);
 }
 
 struct BadInput {
@@ -165,7 +191,96 @@ INSTANTIATE_TEST_SUITE_P(
                     BadInput{"NoStrip", "--dialog 104 --tabs 2", "has no tab strip"},
                     BadInput{"NotANumber", "--dialog main", "--dialog needs a number"},
                     BadInput{"TooManyTabs", "--dialog 102 --tabs 1000", "--tabs takes at most"},
+                    BadInput{"TwoSkins", "--skin SCRATCH/broken SCRATCH/junk.zip", "one skin at a time"},
                     BadInput{"UnknownOption", "--dialog 102 --colour red", "unknown option --colour"}),
     [](const testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
+
+// Ends the test binary when a shown dialog outlives its close: a loop that never ends would
+// otherwise hang the run.
+class Watchdog {
+public:
+    Watchdog()
+        : thread_([](std::stop_token stop) {
+              const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+              while (!stop.stop_requested() && std::chrono::steady_clock::now() < deadline)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              if (!stop.stop_requested()) {
+                  std::fputs("the shown dialog did not end within 30 s of being closed\n", stderr);
+                  std::abort();
+              }
+          })
+    {
+    }
+
+private:
+    std::jthread thread_;
+};
+
+// A way the user closes the shown window, given its handle.
+struct CloseWay {
+    const char* name;
+    std::function<void(plat::HWND)> close;
+};
+
+// The caption buttons of the built-in main window, in its client coordinates.
+constexpr plat::Point kCloseButton{625, 15};
+constexpr plat::Point kMinimiseButton{595, 15};
+
+class SkinViewShown : public testing::TestWithParam<CloseWay> {
+protected:
+    static void SetUpTestSuite()
+    {
+        plat::InitWindowSystem();
+        ASSERT_TRUE(SkinSource::Open("", std::string(SkinArchivePassword())));
+    }
+};
+
+TEST_P(SkinViewShown, ShowsTheDialogUntilTheUserClosesIt)
+{
+    const Watchdog watchdog;
+    plat::HWND shownWindow = 0;
+    bool visible = false;
+    plat::Rect place;
+    const plat::Status shown = ShowDialog({102, 3, 104, "Shown"}, [&](plat::HWND window) {
+        shownWindow = window;
+        const plat::Window* dialog = plat::Window::FromHandle(window);
+        visible = dialog->IsWindowVisible();
+        place = dialog->GetWindowRect();
+        GetParam().close(window);
+    });
+    ASSERT_TRUE(shown) << shown.Error();
+    ASSERT_NE(shownWindow, 0u);
+    EXPECT_TRUE(visible);
+    // The main window grown by its tab strip, as in the picture of three pages.
+    EXPECT_EQ(place.Width(), 640);
+    EXPECT_EQ(place.Height(), 358);
+    EXPECT_FALSE(plat::IsWindow(shownWindow));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SkinViewShown,
+    testing::Values(CloseWay{"WindowManager", [](plat::HWND window) { plat::test::CloseFromWindowManager(window); }},
+                    CloseWay{"SkinCloseButton", [](plat::HWND window) { plat::test::Click(window, kCloseButton); }},
+                    CloseWay{"Escape", [](plat::HWND window) { plat::test::Key(window, plat::VK_ESCAPE); }},
+                    CloseWay{"AfterMinimising",
+                             [](plat::HWND window) {
+                                 plat::test::Click(window, kMinimiseButton);
+                                 plat::test::Pump(50);
+                                 EXPECT_TRUE(plat::Window::FromHandle(window)->IsIconic());
+                                 plat::test::CloseFromWindowManager(window);
+                             }}),
+    [](const testing::TestParamInfo<CloseWay>& info) { return std::string(info.param.name); });
+
+// A dialog that cannot be built is refused before anything shows.
+TEST(SkinViewShownRefusal, ADialogThatCannotBeBuiltIsRefusedBeforeItShows)
+{
+    plat::InitWindowSystem();
+    ASSERT_TRUE(SkinSource::Open("", std::string(SkinArchivePassword())));
+    bool shown = false;
+    const plat::Status result = ShowDialog({104, 2, 104, ""}, [&](plat::HWND) { shown = true; });
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.Error().find("has no tab strip"), std::string::npos) << result.Error();
+    EXPECT_FALSE(shown);
+}
 
 }  // namespace
