@@ -54,6 +54,7 @@ struct WrongLine {
     const char* name;
     const char* arguments;
     const char* message;
+    friend void PrintTo(const WrongLine& line, std::ostream* out) { *out << '\'' << line.arguments << '\''; }
 };
 
 class EngineRefusesCommandLine : public EngineCommandLine, public testing::WithParamInterface<WrongLine> {};

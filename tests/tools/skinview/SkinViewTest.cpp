@@ -160,6 +160,7 @@ struct BadInput {
     const char* name;
     std::string arguments;
     const char* message;
+    friend void PrintTo(const BadInput& input, std::ostream* out) { *out << input.arguments; }
 };
 
 class SkinViewRefuses : public SkinView, public testing::WithParamInterface<BadInput> {};
@@ -220,6 +221,7 @@ private:
 struct CloseWay {
     const char* name;
     std::function<void(plat::HWND)> close;
+    friend void PrintTo(const CloseWay& way, std::ostream* out) { *out << way.name; }
 };
 
 // The caption buttons of the built-in main window, in its client coordinates.
