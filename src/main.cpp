@@ -1,5 +1,6 @@
 // The host program: the main window of a package of macros.
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "TalvenVersion.h"
@@ -31,8 +32,8 @@ Exit status:
 
 Where it puts things:
   configuration, macros, window files
-          the temporary folder: $TMPDIR if it is a private folder of the user's, else
-          /tmp/talven-<uid>/
+                  the temporary folder: $TMPDIR if it is a private folder of the
+                  user's, else /tmp/talven-<uid>/
   plug-ins        $XDG_DATA_HOME/Talven/plugin/ (default ~/.local/share/Talven/plugin/)
   runner engine   $XDG_DATA_HOME/Talven/Morvane.exe
   error log       <temporary folder>/VornLog/YYYYMMDD.log
@@ -43,15 +44,16 @@ Where it puts things:
                   $XDG_CACHE_HOME/talven/ (default ~/.cache/talven/)
 )";
 
+// The usage under the name the program was started by: a packed program has a name of its own.
 void PrintUsage(const char* program)
 {
     std::string_view name = program ? program : "talven";
     if (const auto slash = name.rfind('/'); slash != std::string_view::npos)
         name.remove_prefix(slash + 1);
     constexpr std::string_view kPlaceholder = "PROGRAM";
-    const std::size_t at = kUsage.find(kPlaceholder);
-    std::printf("%.*s%.*s%.*s", static_cast<int>(at), kUsage.data(), static_cast<int>(name.size()), name.data(),
-                static_cast<int>(kUsage.size() - at - kPlaceholder.size()), kUsage.data() + at + kPlaceholder.size());
+    std::string usage(kUsage);
+    usage.replace(usage.find(kPlaceholder), kPlaceholder.size(), name);
+    std::fwrite(usage.data(), 1, usage.size(), stdout);
 }
 
 }  // namespace
