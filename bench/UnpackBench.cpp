@@ -157,7 +157,7 @@ int main(int argc, char** argv)
     const double unpack = Median(unpackTimes);
     const double copy = Median(copyTimes);
     const double floor = Median(floorTimes);
-    std::printf("unpack: %.0f ms   cp of the same bytes: %.0f ms   ratio: %.2f (goal: at most 1.5)\n", unpack, copy,
+    std::printf("unpack: %.0f ms   cp of the same bytes: %.0f ms   ratio: %.2f (goal: at most 1.25)\n", unpack, copy,
                 unpack / copy);
     std::printf("unmask + CRC-32 + write of the same bytes: %.0f ms (ratio %.2f to cp; checksum %08x)\n", floor,
                 floor / copy, checksum);

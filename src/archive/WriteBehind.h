@@ -17,8 +17,8 @@ class File;
 // the two sides, which bounds the memory it takes.
 class WriteBehind {
 public:
-    static constexpr std::size_t kBlockSize = 1 << 20;
-    static constexpr std::size_t kBlocksInFlight = 4;
+    static constexpr std::size_t kBlockSize = 256 << 10;
+    static constexpr std::size_t kBlocksInFlight = 8;
 
     WriteBehind();
     ~WriteBehind();
