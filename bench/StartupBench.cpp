@@ -99,6 +99,9 @@ bool MeasureForm(e2e::PackedProgram& program, const xdrive::Display& display, co
     if (!program.Start(displayName))
         return false;
     const auto cold = TimeToFirstPaint(display, program.Pid(), start);
+    // The engine is left to finish with the first instance's pages: the second one's start
+    // is the start of a program whose engine waits for it.
+    std::this_thread::sleep_for(kSettle);
     start = Clock::now();
     auto second = program.StartAgain();
     if (!second)
