@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "PackTestSupport.h"
 #include "support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
@@ -12,17 +13,8 @@ namespace {
 const std::string kBin = std::string(TALVEN_BINARY_DIR) + "/bin/";
 const std::string kPackage = std::string(TALVEN_TEST_DATA) + "/package/";
 
-struct Outcome {
-    int status;
-    std::string output;
-};
-
-Outcome RunCapturing(const std::string& command, const test::ScratchFolder& scratch)
-{
-    const std::string log = scratch.Path() + "command.log";
-    const int status = test::Run(command + " >" + test::Quoted(log) + " 2>&1");
-    return {status, test::ReadFileText(log)};
-}
+using test::Outcome;
+using test::RunCapturing;
 
 // The test package with `engine` as its Morvane.exe, packed with talven-pack's own choice of
 // host unless `options` names one.

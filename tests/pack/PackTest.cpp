@@ -11,6 +11,7 @@
 #include "ZipToolArchives.h"
 #include "engine/MacroCodec.h"
 #include "plat/sys/FileVersion.h"
+#include "PackTestSupport.h"
 #include "support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
@@ -22,17 +23,8 @@ const std::string kPackage = std::string(TALVEN_TEST_DATA) + "/package/";
 // The host the packed programs carry: it reports what it unpacked and opens no window.
 const std::string kUnpackHost = std::string(TALVEN_BINARY_DIR) + "/tests/bin/UnpackHost";
 
-struct Outcome {
-    int status;
-    std::string output;
-};
-
-Outcome RunCapturing(const std::string& command, const test::ScratchFolder& scratch)
-{
-    const std::string log = scratch.Path() + "command.log";
-    const int status = test::Run(command + " >" + test::Quoted(log) + " 2>&1");
-    return {status, test::ReadFileText(log)};
-}
+using test::Outcome;
+using test::RunCapturing;
 
 // Any program of this machine stands in for the engine: these tests never start it.
 constexpr const char* kSomeProgram = "/usr/bin/true";
