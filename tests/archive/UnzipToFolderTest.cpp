@@ -223,23 +223,36 @@ TEST_F(UnzipToFolderTest, TheExecutableEntryPassesThroughTheRewriteAndIsKeptRewr
     EXPECT_EQ(test::ReadFileText(out + "Morvane.exe"), body);
 }
 
-TEST_F(UnzipToFolderTest, ALargeEntryIsWrittenWholeOrNotAtAll)
+// Larger than a few of the blocks that are written while the next ones are read.
+std::string WriteLargeZip(const test::ScratchFolder& scratch, std::string& content)
 {
-    // Larger than a few of the blocks that are written while the next ones are read.
-    const std::string big = SampleText(5 * 1024 * 1024 + 12345);
-    ASSERT_TRUE(WriteCraftedZip(scratch_.Path() + "big.zip", {{.name = "big.bin", .content = big},
-                                                             {.name = "stored.bin", .content = big, .stored = true}}));
+    content = SampleText(5 * 1024 * 1024 + 12345);
+    const std::string zip = scratch.Path() + "big.zip";
+    EXPECT_TRUE(WriteCraftedZip(zip, {{.name = "big.bin", .content = content},
+                                      {.name = "stored.bin", .content = content, .stored = true}}));
+    return zip;
+}
+
+TEST_F(UnzipToFolderTest, ALargeEntryIsWrittenWhole)
+{
+    std::string big;
+    const std::string zip = WriteLargeZip(scratch_, big);
     const std::string out = scratch_.Path() + "out/";
-    ASSERT_TRUE(UnzipToFolder(scratch_.Path() + "big.zip", out, "").empty());
+    ASSERT_TRUE(UnzipToFolder(zip, out, "").empty());
     EXPECT_TRUE(test::ReadFileText(out + "big.bin") == big);
     EXPECT_TRUE(test::ReadFileText(out + "stored.bin") == big);
+}
 
-    // A disk that fills up on the way: root only, in a mount namespace of this test process.
+TEST_F(UnzipToFolderTest, ALargeEntryOnADiskThatFillsUpFailsAndLeavesNoFile)
+{
+    std::string big;
+    const std::string zip = WriteLargeZip(scratch_, big);
+    // A small file system: root only, in a mount namespace of this test process.
     const std::string small = scratch_.Folder("small");
     if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=3m") != 0)
         GTEST_SKIP() << "needs the right to mount a small file system (root)";
-    const auto failures = UnzipToFolder(scratch_.Path() + "big.zip", small, "");
+    const auto failures = UnzipToFolder(zip, small, "");
     EXPECT_EQ(FailedNames(failures), (std::vector<std::string>{"big.bin", "stored.bin"}));
     for (const UnzipFailure& failure : failures)
         EXPECT_EQ(failure.code, kArchiveWriteFailed);
