@@ -35,9 +35,8 @@ set(skinview_icon ${PROJECT_BINARY_DIR}/packaging/talven-skinview.png)
 # Makefiles, unlike Ninja, do not make an output's folder.
 file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/packaging)
 add_custom_command(OUTPUT ${skinview_icon}
-  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/packaging/scale-icon.py
-          ${PROJECT_SOURCE_DIR}/res/icons/icon128.png 128 ${skinview_icon}
-  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/scale-icon.py ${PROJECT_SOURCE_DIR}/res/icons/icon128.png
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/res/icons/draw_icons.py --size 128 --icon 128 ${skinview_icon}
+  DEPENDS ${PROJECT_SOURCE_DIR}/res/icons/draw_icons.py
   VERBATIM)
 list(APPEND packaging_files ${skinview_icon})
 add_custom_target(packaging_files ALL DEPENDS ${packaging_files})

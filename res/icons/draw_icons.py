@@ -3,6 +3,8 @@
 
 Shapes are sampled 4x4 per pixel for smooth edges; run it again after changing a shape:
     python3 res/icons/draw_icons.py res/icons
+One icon at another size (the desktop's icon theme takes 128x128):
+    python3 res/icons/draw_icons.py --size 128 --icon 128 OUT.png
 """
 import os
 import struct
@@ -13,13 +15,13 @@ SIZE = 48
 SUB = 4
 
 
-def png(path, pixels):
+def png(path, pixels, size=SIZE):
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
     raw = b"".join(b"\0" + bytes(row) for row in pixels)
-    data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)) +
+    data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)) +
             chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
     with open(path, "wb") as f:
         f.write(data)
@@ -45,23 +47,25 @@ def in_box(x, y, left, top, right, bottom):
     return left <= x <= right and top <= y <= bottom
 
 
-def draw(top, bottom, marks):
-    """A rounded square with a vertical gradient from `top` to `bottom` and white `marks`."""
+def draw(top, bottom, marks, size=SIZE):
+    """A rounded square with a vertical gradient from `top` to `bottom` and white `marks`,
+    `size` pixels wide; the shapes are given for 48."""
+    scale = SIZE / size
     rows = []
-    for py in range(SIZE):
+    for py in range(size):
         row = []
-        for px in range(SIZE):
+        for px in range(size):
             body = mark = 0
             for sy in range(SUB):
                 for sx in range(SUB):
-                    x = px + (sx + 0.5) / SUB
-                    y = py + (sy + 0.5) / SUB
+                    x = (px + (sx + 0.5) / SUB) * scale
+                    y = (py + (sy + 0.5) / SUB) * scale
                     if in_rounded_square(x, y, 2, 9):
                         body += 1
                         if any(m(x, y) for m in marks):
                             mark += 1
             n = SUB * SUB
-            t = py / (SIZE - 1)
+            t = py / (size - 1)
             base = [round(top[i] + (bottom[i] - top[i]) * t) for i in range(3)]
             w = mark / body if body else 0
             colour = [round(base[i] * (1 - w) + 255 * w) for i in range(3)]
@@ -78,12 +82,21 @@ def running_lines(x, y):
     return in_box(x, y, 9, 17, 14, 19) or in_box(x, y, 7, 23, 14, 25) or in_box(x, y, 9, 29, 14, 31)
 
 
+ICONS = {
+    "128": ((40, 170, 240), (0, 106, 180), [play]),
+    "149": ((150, 170, 190), (90, 110, 130), [play]),
+    "151": ((70, 200, 120), (38, 150, 84), [play, running_lines]),
+}
+
+
 def main():
+    if len(sys.argv) == 6 and sys.argv[1] == "--size" and sys.argv[3] == "--icon":
+        size, icon, path = int(sys.argv[2]), sys.argv[4], sys.argv[5]
+        png(path, draw(*ICONS[icon], size=size), size)
+        return
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
-    blue_top, blue_bottom = (40, 170, 240), (0, 106, 180)
-    png(os.path.join(out, "icon128.png"), draw(blue_top, blue_bottom, [play]))
-    png(os.path.join(out, "icon149.png"), draw((150, 170, 190), (90, 110, 130), [play]))
-    png(os.path.join(out, "icon151.png"), draw((70, 200, 120), (38, 150, 84), [play, running_lines]))
+    for icon, (top, bottom, marks) in ICONS.items():
+        png(os.path.join(out, "icon%s.png" % icon), draw(top, bottom, marks))
 
 
 if __name__ == "__main__":
