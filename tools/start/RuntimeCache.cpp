@@ -59,6 +59,10 @@ public:
             return;
         }
         while (::flock(fd_, LOCK_EX) != 0) {
+            // A file system without locks (some network mounts) still renames atomically:
+            // programs starting together then each unpack, and the first rename wins.
+            if (errno == ENOLCK || errno == EOPNOTSUPP)
+                return;
             if (errno != EINTR) {
                 error_ = ErrnoText("cannot lock " + path);
                 return;
@@ -141,8 +145,14 @@ plat::Result<std::string> Unpack(const RuntimeRequest& request, const std::strin
                                          " files, not " + std::to_string(request.fileCount));
     else
         finished = WriteManifest(temporary, outcome.files);
-    if (finished && ::rename(temporary.c_str(), target.c_str()) != 0)
+    if (finished && ::rename(temporary.c_str(), target.c_str()) != 0) {
+        // Another program put a whole one there first (only where the cache cannot be locked).
+        if ((errno == ENOTEMPTY || errno == EEXIST) && CheckRuntime(target, request.fileCount)) {
+            fs::remove_all(temporary, ignored);
+            return target;
+        }
         finished = plat::Status::Failure(ErrnoText("cannot put the runtime in place at " + target));
+    }
     if (!finished) {
         fs::remove_all(temporary, ignored);
         return Failure::Failure(finished.Error());
