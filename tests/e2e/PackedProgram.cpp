@@ -104,8 +104,15 @@ PackedProgram::~PackedProgram()
         process_->Terminate();
         process_->Wait(5s);
     }
-    for (int engine : EngineProcesses())
+    // An engine still running (its host lives in this process, or is gone without it) is
+    // ended, and what it leaves in /dev/shm goes with it.
+    const auto engines = EngineProcesses();
+    for (int engine : engines) {
         plat::Process::Terminate(engine);
+        plat::Process::WaitForEnd(engine, 5s);
+    }
+    if (!engines.empty() && !emptyRoot_)
+        Common::RemoveEndedServer(kHostId, {}, true);
 }
 
 bool PackedProgram::Start(const std::string& display)
