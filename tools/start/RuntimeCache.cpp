@@ -11,8 +11,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "plat/sys/Folders.h"
 #include "plat/sys/RuntimeLayout.h"
 
 namespace fs = std::filesystem;
@@ -29,22 +29,6 @@ constexpr auto kUnusedRuntimeAge = std::chrono::hours(24 * 30);
 std::string ErrnoText(const std::string& what)
 {
     return what + ": " + std::strerror(errno);
-}
-
-// Every level that is missing is made private to the user, as the base-folder rules ask.
-plat::Status MakeFolders(const std::string& path)
-{
-    std::string partial;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        partial += path[i];
-        if ((path[i] == '/' || i + 1 == path.size()) && partial != "/" &&
-            ::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
-            return plat::Status::Failure(ErrnoText("cannot create " + partial));
-    }
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return plat::Status::Failure(path + " is not a folder");
-    return {};
 }
 
 // Held while the runtime is checked and, when needed, unpacked.
@@ -183,29 +167,31 @@ plat::Status CheckRuntime(const std::string& folder, std::uint64_t fileCount)
     if (manifestSize > kLongestManifest)
         return Status::Failure(manifestPath + " is too large");
     std::ifstream manifest(manifestPath, std::ios::binary);
-    std::string line;
     std::uint64_t listed = 0;
-    while (std::getline(manifest, line)) {
-        std::istringstream fields(line);
-        std::string first;
-        fields >> first;
-        if (first == "end") {
-            std::uint64_t count = 0;
-            if (!(fields >> count) || count != listed || count != fileCount)
+    // "<size> <path>" a line, then "end <count>".
+    for (std::string line; std::getline(manifest, line);) {
+        const auto space = line.find(' ');
+        if (space == std::string::npos)
+            return Status::Failure(manifestPath + " is damaged");
+        const std::string first = line.substr(0, space);
+        const std::string rest = line.substr(space + 1);
+        const bool last = first == "end";
+        const std::string& digits = last ? rest : first;
+        char* end = nullptr;
+        const unsigned long long number = std::strtoull(digits.c_str(), &end, 10);
+        if (digits.empty() || *end != '\0')
+            return Status::Failure(manifestPath + " is damaged");
+        if (last) {
+            if (number != listed || number != fileCount)
                 return Status::Failure(manifestPath + " does not list the runtime's " + std::to_string(fileCount) + " files");
             return {};
         }
-        const auto space = line.find(' ');
-        char* end = nullptr;
-        const unsigned long long size = std::strtoull(first.c_str(), &end, 10);
-        if (space == std::string::npos || first.empty() || *end != '\0')
-            return Status::Failure(manifestPath + " is damaged");
-        const std::string path = folder + "/" + line.substr(space + 1);
+        const std::string path = folder + "/" + rest;
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
             return Status::Failure(path + " is missing");
-        if (static_cast<unsigned long long>(info.st_size) != size)
-            return Status::Failure(path + " holds " + std::to_string(info.st_size) + " bytes, not " + std::to_string(size));
+        if (static_cast<unsigned long long>(info.st_size) != number)
+            return Status::Failure(path + " holds " + std::to_string(info.st_size) + " bytes, not " + std::to_string(number));
         ++listed;
     }
     return Status::Failure(manifestPath + " is cut short");
@@ -222,8 +208,9 @@ plat::Result<std::string> PrepareRuntime(const RuntimeRequest& request)
         return target;
     }
 
-    if (auto made = MakeFolders(request.cacheFolder); !made)
-        return Failure::Failure("cannot unpack the runtime: " + made.Error());
+    // Every level that is missing is made private to the user, as the base-folder rules ask.
+    if (!plat::CreateFolders(request.cacheFolder, 0700))
+        return Failure::Failure("cannot unpack the runtime: " + ErrnoText("cannot create " + request.cacheFolder));
     CacheLock lock(request.cacheFolder);
     if (!lock.Error().empty())
         return Failure::Failure("cannot unpack the runtime: " + lock.Error());

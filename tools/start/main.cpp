@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "RuntimeCache.h"
@@ -71,16 +70,6 @@ std::string ReadOwnPath()
     return path;
 }
 
-bool IsOurVariable(std::string_view entry)
-{
-    for (const char* name : layout::kVariables) {
-        const std::string_view variable(name);
-        if (entry.size() > variable.size() && entry.starts_with(variable) && entry[variable.size()] == '=')
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -131,7 +120,7 @@ int main(int argc, char** argv)
                                     std::string(layout::kPackageOffsetVariable) + "=" + std::to_string(plat::PackageOffset())};
     std::vector<const char*> environment;
     for (char** entry = environ; *entry; ++entry) {
-        if (!IsOurVariable(*entry))
+        if (!layout::SetsStartVariable(*entry))
             environment.push_back(*entry);
     }
     for (const std::string& entry : added)

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "plat/sys/Folders.h"
 #include "plat/sys/RuntimeLayout.h"
 
 extern char** environ;
@@ -26,20 +27,6 @@ State& Current()
 {
     static State state;
     return state;
-}
-
-bool IsVariable(std::string_view entry, std::string_view name)
-{
-    return entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=';
-}
-
-bool IsStartVariable(std::string_view entry)
-{
-    for (const char* name : layout::kVariables) {
-        if (IsVariable(entry, name))
-            return true;
-    }
-    return false;
 }
 
 std::vector<std::string> ProcessEnvironment()
@@ -63,7 +50,7 @@ std::optional<CarriedRuntime> ReadStartVariables()
     if (folder.empty() || folder.front() != '/' || program.empty() || program.front() != '/')
         return std::nullopt;
     CarriedRuntime runtime;
-    runtime.folder = folder.back() == '/' ? folder : folder + "/";
+    runtime.folder = WithSlash(folder);
     runtime.program = program;
     const std::string offset = Variable(layout::kPackageOffsetVariable);
     const long long value = std::strtoll(offset.c_str(), nullptr, 10);
@@ -102,7 +89,7 @@ void AdoptCarriedRuntime()
     State& state = Current();
     std::vector<std::string> system;
     for (std::string& entry : ProcessEnvironment()) {
-        if (!IsStartVariable(entry))
+        if (!layout::SetsStartVariable(entry))
             system.push_back(std::move(entry));
     }
     state.systemEnvironment = std::move(system);
@@ -132,7 +119,7 @@ std::string CarriedPluginFolder()
     if (const auto& runtime = Current().runtime)
         return runtime->folder + layout::kPluginFolder;
     const std::string folder = Variable(layout::kRuntimeVariable);
-    return folder.starts_with('/') ? folder + (folder.ends_with('/') ? "" : "/") + layout::kPluginFolder : "";
+    return folder.starts_with('/') ? WithSlash(folder) + layout::kPluginFolder : "";
 }
 
 std::vector<std::string> EnvironmentFor(ChildEnvironment kind)
@@ -145,8 +132,8 @@ std::vector<std::string> EnvironmentFor(ChildEnvironment kind)
         return entries;
     // Only the carried libraries: one of the system's beside the carried C library would break.
     std::erase_if(entries, [](const std::string& entry) {
-        return IsVariable(entry, "LD_LIBRARY_PATH") || IsVariable(entry, "GCONV_PATH") ||
-               IsVariable(entry, layout::kRuntimeVariable);
+        return layout::SetsVariable(entry, "LD_LIBRARY_PATH") || layout::SetsVariable(entry, "GCONV_PATH") ||
+               layout::SetsVariable(entry, layout::kRuntimeVariable);
     });
     entries.push_back("LD_LIBRARY_PATH=" + state.runtime->folder + layout::kLibraryFolder);
     entries.push_back("GCONV_PATH=" + state.runtime->folder + layout::kConverterFolder);
@@ -154,7 +141,7 @@ std::vector<std::string> EnvironmentFor(ChildEnvironment kind)
     // Without a session bus, D-Bus would start the system's dbus-launch from the engine, with
     // the carried libraries named to it; an address that names no bus keeps it from trying.
     if (std::none_of(entries.begin(), entries.end(),
-                     [](const std::string& entry) { return IsVariable(entry, "DBUS_SESSION_BUS_ADDRESS"); }))
+                     [](const std::string& entry) { return layout::SetsVariable(entry, "DBUS_SESSION_BUS_ADDRESS"); }))
         entries.push_back("DBUS_SESSION_BUS_ADDRESS=disabled:");
     return entries;
 }

@@ -31,8 +31,9 @@ Status EnsurePrivateFolder(const std::string& path);
 // `path` with a "/" at its end.
 std::string WithSlash(std::string path);
 
-// Creates the folder and every missing parent. Existing folders are left as they are.
-bool CreateFolders(const std::string& path);
+// Creates the folder and every missing parent with `mode`. Existing folders are left as they
+// are. On failure errno holds the system's reason.
+bool CreateFolders(const std::string& path, unsigned mode = 0777);
 
 // Creates a new empty file "<folder><first 3 letters of prefix><unique hex>.tmp" and
 // returns its path.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // What a self-contained packed program carries and how its parts find each other: the
 // start-up program at the file's head, the runtime behind it (the host, every library it and
@@ -48,5 +50,21 @@ inline constexpr const char* kProgramHandleVariable = "TALVEN_PROGRAM_FD";  // t
 inline constexpr const char* kPackageOffsetVariable = "TALVEN_PACKAGE_OFFSET";
 inline constexpr const char* kVariables[] = {kRuntimeVariable, kProgramVariable, kProgramHandleVariable,
                                              kPackageOffsetVariable};
+
+// Whether the environment entry `entry` ("NAME=value") sets the variable `name`.
+constexpr bool SetsVariable(std::string_view entry, std::string_view name)
+{
+    return entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=';
+}
+
+// Whether it sets one of the start-up program's variables.
+constexpr bool SetsStartVariable(std::string_view entry)
+{
+    for (const char* name : kVariables) {
+        if (SetsVariable(entry, name))
+            return true;
+    }
+    return false;
+}
 
 }  // namespace plat::runtime

@@ -75,18 +75,21 @@ Status EnsurePrivateFolder(const std::string& path)
     return {};
 }
 
-bool CreateFolders(const std::string& path)
+bool CreateFolders(const std::string& path, unsigned mode)
 {
     std::string partial;
     partial.reserve(path.size());
     for (std::size_t i = 0; i < path.size(); ++i) {
         partial += path[i];
         const bool endOfLevel = (path[i] == '/' || i + 1 == path.size()) && partial != "/";
-        if (endOfLevel && ::mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST)
+        if (endOfLevel && ::mkdir(partial.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST)
             return false;
     }
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (::stat(path.c_str(), &info) != 0)
+        return false;
+    errno = ENOTDIR;
+    return S_ISDIR(info.st_mode);
 }
 
 Result<std::string> MakeTempFile(const std::string& folder, const std::string& prefix)
