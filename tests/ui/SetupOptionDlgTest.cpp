@@ -265,19 +265,18 @@ TEST_F(SetupOptionDlgTest, SavingWithoutAModeChangeAsksNothingAndCloses)
     std::size_t before = 0;
     EXPECT_EQ(RunSettings([&](ScriptedSetup& d) {
                   before = engine_.ReceivedTypes().size();
-                  d.SetSliderPosition(4);
+                  // A step below normal, which every user may take: nothing to tell.
+                  d.SetSliderPosition(2);
                   plat::test::Key(d.FindControlWindow(CSetupOptionDlg::kPrioritySlider), plat::VK_LEFT);
                   d.Click(CSetupOptionDlg::kBeepBox);
                   d.Click(CSetupOptionDlg::kSaveButton);
               }),
               plat::IDOK);
     EXPECT_TRUE(asked_.empty());
-    EXPECT_EQ(Stored("ProcessPriority"), "3");
+    EXPECT_EQ(Stored("ProcessPriority"), "1");
     EXPECT_EQ(Stored("Beep"), "0");
     EXPECT_EQ(Stored("HotkeyMode"), "<none>");
-    if (MayRaisePriority()) {
-        EXPECT_EQ(plat::GetProcessNice(), -5);
-    }
+    EXPECT_EQ(plat::GetProcessNice(), 10);
     ASSERT_TRUE(engine_.WaitForPackets(before + 1));
     EXPECT_EQ(BeepsSince(before), std::vector<bool>{false});
 }
@@ -377,7 +376,13 @@ TEST_F(SetupOptionDlgTest, RestoringDefaultsAsksOnlyWhenTheLoadedModeIsNotTheDef
     EXPECT_EQ(plat::GetProcessNice(), 10);
 
     dialog->Click(CSetupOptionDlg::kDefaultsButton);
-    EXPECT_EQ(asked_, std::vector<std::string>{plat::res::LoadString(111)});
+    // The question; and a user who may not bring the process back up from nice 10 is told
+    // that the default step waits for the next start.
+    std::vector<std::string> expected {plat::res::LoadString(111)};
+    if (plat::LowestPermittedNice() > 0)
+        expected.push_back("本软件现在的优先级低于所选的“中”，系统不允许它自己调高。\n"
+                           "所选的优先级已保存，将在本软件下次以正常优先级启动时生效。");
+    EXPECT_EQ(asked_, expected);
     EXPECT_NE(dialog->GetSafeHwnd(), 0u) << "the dialog stays open";
     EXPECT_TRUE(dialog->Checked(302)) << "the loaded mode again";
     EXPECT_FALSE(dialog->Checked(304));
