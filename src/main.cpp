@@ -6,6 +6,7 @@
 #include "TalvenVersion.h"
 #include "plat/sys/CarriedRuntime.h"
 #include "plat/sys/FileVersion.h"
+#include "plat/sys/QuitRequest.h"
 #include "ui/CTalvenApp.h"
 
 TALVEN_FILE_VERSION(TALVEN_VERSION_MAJOR, TALVEN_VERSION_MINOR, TALVEN_VERSION_PATCH, TALVEN_VERSION_TWEAK);
@@ -61,6 +62,8 @@ void PrintUsage(const char* program)
 int main(int argc, char** argv)
 {
     plat::AdoptCarriedRuntime();
+    // From here on a quit signal is kept, whatever start-up is doing, and heeded when it can be.
+    plat::CatchQuitSignals();
     // The program takes no command line; the version and a usage are there for whoever asks.
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
         std::printf("talven %s\n", plat::RunningFileVersion().c_str());

@@ -8,6 +8,7 @@
 #include "plat/sys/Folders.h"
 #include "plat/sys/Profile.h"
 #include "plat/sys/ProgramValues.h"
+#include "plat/sys/QuitRequest.h"
 #include "plat/sys/Resources.h"
 #include "stats/Statistics.h"
 
@@ -86,7 +87,7 @@ void AddMacros(CMacroList& macros, CMacroHelper& helper)
             break;
         }
     }
-    for (std::size_t i = 0; i < macros.MacroCount(); ++i) {
+    for (std::size_t i = 0; i < macros.MacroCount() && !plat::QuitRequested(); ++i) {
         const std::string& file = macros.MacroFile(i);
         // A refused macro gets no page; the user is not told.
         [[maybe_unused]] const bool added = helper.AddMacro(file, IsEncodedMacroPath(file));

@@ -8,6 +8,7 @@
 #include "engine/MessageTypes.h"
 #include "engine/RunnerLauncher.h"
 #include "ipc/IpcCodes.h"
+#include "plat/sys/QuitRequest.h"
 #include "plat/sys/Resources.h"
 
 namespace VornClient {
@@ -75,7 +76,7 @@ bool CMacroHelper::Attempt()
 bool CMacroHelper::Start(int hotkeyMode, std::uint32_t stopAllHotkey)
 {
     bool up = Attempt();
-    if (!up) {
+    if (!up && !plat::QuitRequested()) {
         if (runner_.terminate)
             runner_.terminate();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -9,6 +9,7 @@
 #include "plat/sys/FileVersion.h"
 #include "plat/sys/NamedEvent.h"
 #include "plat/sys/Process.h"
+#include "plat/sys/QuitRequest.h"
 
 namespace VornClient {
 
@@ -118,6 +119,11 @@ bool CRunnerLauncher::AwaitReady(plat::NamedEvent& ready, plat::Process engine, 
     const std::string runner = runnerPath_;
     const auto deadline = std::chrono::steady_clock::now() + readyTimeout_;
     for (;;) {
+        if (plat::QuitRequested()) {
+            // Asked to end: the engine sees this host go (the verify key's lock) and ends too.
+            children_.Adopt(std::move(engine));
+            return false;
+        }
         const auto waited = ready.Wait(kSlice);
         if (waited != plat::NamedEvent::WaitResult::TimedOut) {
             const bool signalled = waited == plat::NamedEvent::WaitResult::Signalled;

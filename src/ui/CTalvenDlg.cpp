@@ -12,6 +12,7 @@
 #include "plat/sys/Folders.h"
 #include "plat/sys/Profile.h"
 #include "plat/sys/ProgramValues.h"
+#include "plat/sys/QuitRequest.h"
 #include "plat/sys/Text.h"
 #include "plat/sys/Resources.h"
 #include "plat/ui/DC.h"
@@ -156,9 +157,14 @@ bool CTalvenDlg::StartTheEngine()
     VornClient::EngineStartUi ui;
     ui.reportStartFailure = [this](const std::string& text) {
         plat::MessageBox(GetSafeHwnd(), text, GetWindowText(), plat::MB_OK | plat::MB_ICONERROR);
-        ending_ = Ending::kEngineNotStarted;
+        // Ended by a quit signal, the program ends as through its close button.
+        ending_ = plat::QuitRequested() ? Ending::kClosed : Ending::kEngineNotStarted;
         SendMessage(plat::WM_CLOSE);
     };
+    if (plat::QuitRequested()) {
+        SendMessage(plat::WM_CLOSE);
+        return false;
+    }
     WatchTheEngine();
     std::uint32_t stopAll = 0;
     if (!VornClient::StartEngine(*package_, stopAll, ui))
@@ -315,8 +321,10 @@ plat::LRESULT CTalvenDlg::OnCommand(int code, int controlId)
         break;
     }
     case kMinimiseButton:
+        // Into the tray only where there is one to bring the window back from.
         ShowWindow(plat::SW_SHOWMINIMIZED);
-        ShowWindow(plat::SW_HIDE);
+        if (plat::TrayIcon::Available())
+            ShowWindow(plat::SW_HIDE);
         break;
     case kCloseButton:
         PostMessage(plat::WM_CLOSE);
@@ -369,6 +377,11 @@ plat::LRESULT CTalvenDlg::WindowProc(plat::UINT message, plat::WPARAM wParam, pl
             ShowWindow(plat::SW_SHOWNORMAL);
             SetForegroundWindow();
         }
+        return 0;
+    case plat::WM_TRAYHOSTCHANGED:
+        // A window hidden in a tray that went would be lost: it comes back minimised.
+        if (wParam == 0 && !IsWindowVisible())
+            ShowWindow(plat::SW_SHOWMINIMIZED);
         return 0;
     case kEngineEnded:
         OnEngineEnded(wParam);

@@ -150,17 +150,32 @@ TEST_F(EndToEnd, TheConfigurationDecidesWhichScriptPagesThereAre)
 
 TEST_F(EndToEnd, WithoutItsEngineTheProgramSaysSoAndEnds)
 {
-    program_.emplace(PackageChoice{{}, false});
-    ASSERT_EQ(program_->PackError(), "");
-    ASSERT_TRUE(program_->Start(display_.Name()));
-    screen_.emplace(*x_, program_->Pid());
-    const auto message = screen_->WaitForDialog(kStartTimeout);
-    ASSERT_TRUE(message) << "no message about the engine";
-    EXPECT_EQ(message->name, DemoScreen::kTitle);
-    screen_->Screenshot(*message, "engine-missing");
-    screen_->PressKeyIn(*message, "Return");
-    EXPECT_EQ(program_->WaitForExit(kStepTimeout), kExitEngineNotStarted);
-    ExpectNothingLeftBehind();
+    // Answered, the message ends the program; a quit signal ends it at once as a close does,
+    // message or not.
+    struct Case {
+        const char* ending;
+        bool signal;
+        int exitStatus;
+    };
+    for (const Case& c : {Case{"answered", false, kExitEngineNotStarted}, Case{"SIGTERM", true, kExitClosed}}) {
+        SCOPED_TRACE(c.ending);
+        program_.emplace(PackageChoice{{}, false});
+        ASSERT_EQ(program_->PackError(), "");
+        ASSERT_TRUE(program_->Start(display_.Name()));
+        screen_.emplace(*x_, program_->Pid());
+        const auto message = screen_->WaitForDialog(kStartTimeout);
+        ASSERT_TRUE(message) << "no message about the engine";
+        EXPECT_EQ(message->name, DemoScreen::kTitle);
+        if (c.signal) {
+            ASSERT_EQ(::kill(program_->Pid(), SIGTERM), 0);
+            EXPECT_EQ(program_->WaitForExit(1s), c.exitStatus) << "still running a second after SIGTERM";
+        } else {
+            screen_->Screenshot(*message, "engine-missing");
+            screen_->PressKeyIn(*message, "Return");
+            EXPECT_EQ(program_->WaitForExit(kStepTimeout), c.exitStatus);
+        }
+        ExpectNothingLeftBehind();
+    }
 }
 
 }  // namespace

@@ -166,12 +166,35 @@ TEST_F(MainWindowTest, ANewStopAllHotkeyIsStoredAndEveryPageReadsItsHotkeysAgain
 
 TEST_F(MainWindowTest, MinimisedToTheTrayAClickOnTheIconBringsTheWindowBack)
 {
+    plat::test::SetTrayHost(true);
     dialog_->ShowWindow(plat::SW_SHOW);
     dialog_->FindControl(CTalvenDlg::kMinimiseButton)->NotifyOwner(0);
     EXPECT_FALSE(dialog_->IsWindowVisible());
     ASSERT_TRUE(plat::test::ClickTrayIcon(dialog_->GetSafeHwnd(), 1));
     ASSERT_TRUE(plat::test::WaitUntil([&] { return dialog_->IsWindowVisible(); }, kEngineLimit));
     EXPECT_FALSE(dialog_->IsIconic());
+    plat::test::SetTrayHost(std::nullopt);
+}
+
+TEST_F(MainWindowTest, WithoutATrayTheWindowIsMinimisedNeverLost)
+{
+    // No tray at all: an ordinary minimised window, which the window list brings back.
+    plat::test::SetTrayHost(false);
+    dialog_->ShowWindow(plat::SW_SHOW);
+    dialog_->FindControl(CTalvenDlg::kMinimiseButton)->NotifyOwner(0);
+    EXPECT_TRUE(dialog_->IsWindowVisible());
+    EXPECT_TRUE(dialog_->IsIconic());
+
+    // Hidden in a tray that then goes: the window comes back, minimised.
+    dialog_->ShowWindow(plat::SW_RESTORE);
+    plat::test::SetTrayHost(true);
+    dialog_->FindControl(CTalvenDlg::kMinimiseButton)->NotifyOwner(0);
+    ASSERT_FALSE(dialog_->IsWindowVisible());
+    plat::test::SetTrayHost(false);
+    EXPECT_TRUE(plat::test::WaitUntil([&] { return dialog_->IsWindowVisible(); }, kEngineLimit));
+    EXPECT_TRUE(dialog_->IsIconic());
+    EXPECT_FALSE(plat::test::TrayIcons().at(0).shown);
+    plat::test::SetTrayHost(std::nullopt);
 }
 
 }  // namespace

@@ -4,14 +4,12 @@
 #include <QFont>
 #include <QSocketNotifier>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string_view>
 #include <unistd.h>
 
 #include "plat/sys/CarriedRuntime.h"
+#include "plat/sys/QuitRequest.h"
 #include "plat/ui/MessageLoop.h"
 #include "plat/ui/Window.h"
 #include "plat/ui/WindowImpl.h"
@@ -43,36 +41,22 @@ void SetUpFonts() {
     QFont::insertSubstitutions(QStringLiteral("DejaVu Sans"), {QStringLiteral("WenQuanYi Micro Hei")});
 }
 
-// A desktop program asked to end (log-out, Ctrl+C, kill) closes as if its windows were
-// closed: the signal only writes a byte into a pipe, and the message loop, reading it,
-// posts the quit that ends every running loop.
-int quitPipe[2] = {-1, -1};
-
-void OnQuitSignal(int)
-{
-    const int saved = errno;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(quitPipe[1], &byte, 1);
-    errno = saved;
-}
-
+// A quit signal ends every running loop, as if the windows were closed: the loops learn
+// of it through the request's pipe.
 void QuitOnSignals()
 {
-    if (quitPipe[0] >= 0 || ::pipe2(quitPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    static QSocketNotifier* notifier = nullptr;
+    CatchQuitSignals();
+    const int descriptor = QuitRequestDescriptor();
+    if (notifier || descriptor < 0)
         return;
-    auto* notifier = new QSocketNotifier(quitPipe[0], QSocketNotifier::Read, application);
-    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+    notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, application);
+    QObject::connect(notifier, &QSocketNotifier::activated, [descriptor] {
         char bytes[16];
-        while (::read(quitPipe[0], bytes, sizeof bytes) > 0) {
+        while (::read(descriptor, bytes, sizeof bytes) > 0) {
         }
         PostQuitMessage(0);
     });
-    struct sigaction action {};
-    action.sa_handler = OnQuitSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP})
-        sigaction(signal, &action, nullptr);
 }
 
 }  // namespace
@@ -126,6 +110,7 @@ App* App::Current() { return current; }
 int App::Run(int argc, char** argv) {
     InitWindowSystem(argc, argv);
     QuitOnSignals();
+    if (QuitRequested()) PostQuitMessage(0);
     if (InitInstance()) {
         MessageLoop loop;
         loop.Run();

@@ -81,6 +81,9 @@ constexpr UINT WM_MOUSELEAVE = 0x02A3;
 constexpr UINT WM_HOTKEY = 0x0312;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
+// The desktop's notification area came (wParam 1) or went (0); where Windows registers a
+// message for the taskbar's return, ours has a fixed number in the registered range.
+constexpr UINT WM_TRAYHOSTCHANGED = 0xC000;
 
 // A notification that a parent's default processing hands back to the child that sent it.
 constexpr UINT OCM_BASE = 0x2000;

@@ -3,15 +3,20 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QUrl>
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 
 #include "plat/sys/ChildReaper.h"
 #include "plat/sys/Process.h"
+#include "plat/sys/QuitRequest.h"
 #include "plat/ui/Bitmap.h"
 #include "plat/ui/BitmapImpl.h"
+#include "plat/ui/MessageLoop.h"
 #include "plat/ui/Window.h"
 #include "plat/ui/WindowImpl.h"
 
@@ -65,11 +70,79 @@ void Apply(TrayEntry& entry, const NOTIFYICONDATA& data) {
     }
 }
 
+void MakeTrayIcon(TrayEntry& entry) {
+    entry.icon = std::make_unique<QSystemTrayIcon>();
+    const HWND hwnd = entry.state.hwnd;
+    const UINT id = entry.state.id;
+    QObject::connect(entry.icon.get(), &QSystemTrayIcon::activated, [hwnd, id](QSystemTrayIcon::ActivationReason why) {
+        if (why == QSystemTrayIcon::Trigger) test::ClickTrayIcon(hwnd, id);
+    });
+}
+
+// The icon goes onto the tray host with what it shows so far.
+void ShowOnTray(TrayEntry& entry) {
+    if (!entry.icon) {
+        MakeTrayIcon(entry);
+        if (entry.state.hasIcon) entry.icon->setIcon(detail::ToQIcon(entry.state.icon));
+        entry.icon->setToolTip(QString::fromStdString(entry.state.tip));
+    }
+    entry.icon->show();
+    entry.state.shown = true;
+}
+
+std::optional<bool>& TrayHostOverride() {
+    static std::optional<bool> forced;
+    return forced;
+}
+
+// A tray host may come or go while the program runs (a panel restarted, a session
+// without one): the icons follow it, and their windows are told.
+struct TrayHostWatch {
+    std::unique_ptr<QTimer> timer;
+    bool available = false;
+};
+
+TrayHostWatch& TrayHost() {
+    static TrayHostWatch watch;
+    return watch;
+}
+
+void LookAtTrayHost() {
+    TrayHostWatch& watch = TrayHost();
+    const bool available = TrayIcon::Available();
+    if (available == watch.available) return;
+    watch.available = available;
+    std::set<HWND> told;
+    for (auto& [key, entry] : Tray()) {
+        if (available) {
+            ShowOnTray(entry);
+        } else {
+            entry.icon.reset();
+            entry.state.shown = false;
+        }
+        if (told.insert(key.first).second) PostMessage(key.first, WM_TRAYHOSTCHANGED, available ? 1 : 0, 0);
+    }
+}
+
+void WatchTrayHost() {
+    TrayHostWatch& watch = TrayHost();
+    if (watch.timer) return;
+    constexpr int kLookEveryMs = 2000;
+    watch.available = TrayIcon::Available();
+    watch.timer = std::make_unique<QTimer>();
+    watch.timer->setInterval(kLookEveryMs);
+    QObject::connect(watch.timer.get(), &QTimer::timeout, [] { LookAtTrayHost(); });
+    watch.timer->start();
+}
+
 }  // namespace
 
 int MessageBox(HWND owner, std::string_view text, std::string_view caption, UINT type) {
     const MessageBoxCall call{owner, std::string(text), std::string(caption), type};
     if (Responder()) return Responder()(call);
+    const int refusal = (type & 0xF) == MB_YESNO ? IDNO : (type & 0xF) == MB_OKCANCEL ? IDCANCEL : IDOK;
+    // A program asked to end asks nothing more.
+    if (QuitRequested()) return refusal;
     detail::EnsureApplication();
     QMessageBox box(detail::WidgetOf(owner));
     box.setWindowTitle(QString::fromStdString(call.caption));
@@ -98,11 +171,16 @@ int MessageBox(HWND owner, std::string_view text, std::string_view caption, UINT
         add("确定", QMessageBox::AcceptRole, IDOK);
         break;
     }
-    box.exec();
+    // Our own loop, not the box's: a quit ends it like every other loop of the program.
+    MessageLoop loop;
+    QObject::connect(&box, &QDialog::finished, [&loop](int) { loop.Exit(0); });
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    loop.Run();
     for (const auto& [button, id] : buttons) {
         if (box.clickedButton() == button) return id;
     }
-    return (type & 0xF) == MB_YESNO ? IDNO : (type & 0xF) == MB_OKCANCEL ? IDCANCEL : IDOK;
+    return refusal;
 }
 
 bool ShellOpen(std::string_view target) {
@@ -121,6 +199,12 @@ bool ShellOpen(std::string_view target) {
     return true;
 }
 
+bool TrayIcon::Available() {
+    if (TrayHostOverride()) return *TrayHostOverride();
+    detail::EnsureApplication();
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 bool TrayIcon::Notify(UINT message, const NOTIFYICONDATA& data) {
     auto& tray = Tray();
     const auto key = std::make_pair(data.hWnd, data.uID);
@@ -131,19 +215,10 @@ bool TrayIcon::Notify(UINT message, const NOTIFYICONDATA& data) {
         detail::EnsureApplication();
         TrayEntry& entry = tray[key];
         entry.state = {data.hWnd, data.uID, 0, {}, {}, false, false, nullptr};
-        if (QSystemTrayIcon::isSystemTrayAvailable()) {
-            entry.icon = std::make_unique<QSystemTrayIcon>();
-            const HWND hwnd = data.hWnd;
-            const UINT id = data.uID;
-            QObject::connect(entry.icon.get(), &QSystemTrayIcon::activated, [hwnd, id](QSystemTrayIcon::ActivationReason why) {
-                if (why == QSystemTrayIcon::Trigger) test::ClickTrayIcon(hwnd, id);
-            });
-        }
+        WatchTrayHost();
+        if (TrayHost().available) MakeTrayIcon(entry);
         Apply(entry, data);
-        if (entry.icon) {
-            entry.icon->show();
-            entry.state.shown = true;
-        }
+        if (entry.icon) ShowOnTray(entry);
         return true;
     }
     case NIM_MODIFY:
@@ -168,6 +243,11 @@ std::vector<TrayIconState> TrayIcons() {
     std::vector<TrayIconState> out;
     for (const auto& [key, entry] : Tray()) out.push_back(entry.state);
     return out;
+}
+
+void SetTrayHost(std::optional<bool> available) {
+    TrayHostOverride() = available;
+    if (TrayHost().timer) LookAtTrayHost();
 }
 
 bool ClickTrayIcon(HWND hwnd, UINT id) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,9 +53,13 @@ struct NOTIFYICONDATA {
 // The notification-area icon, addressed by (window, id) like Shell_NotifyIcon. A left
 // click posts the callback message with wParam = id and lParam = WM_LBUTTONDOWN. Without
 // a tray host the icon is only kept in the process's list (see test::TrayIcons).
+// While no tray host is there, icons are kept and go onto one when it comes; a window
+// with an icon gets WM_TRAYHOSTCHANGED when the host comes or goes.
 class TrayIcon {
 public:
     static bool Notify(UINT message, const NOTIFYICONDATA& data);
+    // True when the desktop has a notification area to show icons in.
+    static bool Available();
 };
 
 struct MessageBoxCall {
@@ -81,6 +86,8 @@ void SetMessageBoxResponder(std::function<int(const MessageBoxCall&)> responder)
 // While set, ShellOpen hands its target to the recorder instead of opening it.
 void SetShellOpenRecorder(std::function<bool(const std::string&)> recorder);
 std::vector<TrayIconState> TrayIcons();
+// Stands in for the desktop's answer whether there is a tray host (nullopt: ask it again).
+void SetTrayHost(std::optional<bool> available);
 // What a left click on the icon does.
 bool ClickTrayIcon(HWND hwnd, UINT id);
 }  // namespace test
