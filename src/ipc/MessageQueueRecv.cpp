@@ -1,9 +1,5 @@
 #include "ipc/MessageQueueRecv.h"
 
-#include <boost/interprocess/ipc/message_queue.hpp>
-#include <boost/interprocess/permissions.hpp>
-
-#include <chrono>
 #include <condition_variable>
 #include <thread>
 #include <vector>
@@ -11,28 +7,19 @@
 #include "diag/LogWriter.h"
 #include "ipc/IpcCodes.h"
 #include "ipc/RandomString.h"
-#include "plat/sys/UserIdentity.h"
+#include "ipc/SharedQueue.h"
 
 namespace Common {
-
-namespace bip = boost::interprocess;
 
 namespace {
 
 constexpr int kReceivingThreads = 3;
-// A queue made by someone else may have bigger slots; beyond this we do not follow.
-constexpr std::size_t kMaxSlotSize = 1 << 20;
-// How long a stop waits for threads that are not inside the callback. Boost's queue lock
-// is not robust: a peer that died holding it leaves our threads blocked for good, and
-// those are left behind rather than hanging the caller.
-constexpr auto kStopBound = std::chrono::seconds(1);
 
 }  // namespace
 
 struct CMessageQueueRecv::State {
     std::string name;
-    std::unique_ptr<bip::message_queue> queue;
-    std::size_t slotSize = kQueueMessageSize;
+    std::unique_ptr<CSharedQueue> queue;
     // One thread at a time waits in the queue, so messages are taken in queue order.
     std::mutex turn;
 
@@ -40,8 +27,6 @@ struct CMessageQueueRecv::State {
     std::condition_variable changed;
     Callback callback;
     bool stopping = true;
-    // Threads left stuck by an earlier stop never call a later callback.
-    std::uint64_t generation = 0;
     int running = 0;
     int inCallback = 0;
 };
@@ -52,43 +37,33 @@ using State = CMessageQueueRecv::State;
 
 void ReceiveLoop(std::shared_ptr<State> state)
 {
-    std::vector<std::uint8_t> buffer(state->slotSize);
+    std::vector<std::uint8_t> buffer(state->queue->SlotSize());
     CMessageQueueRecv::Callback callback;
-    std::uint64_t generation = 0;
     {
         std::lock_guard lock(state->mutex);
         callback = state->callback;
-        generation = state->generation;
     }
+    const auto stopping = [&state] {
+        std::lock_guard lock(state->mutex);
+        return state->stopping;
+    };
     // The turn stays with this thread across messages unless the callback gives it up (to
     // run a handler): handing it over wakes another thread, which costs time per message.
     std::unique_lock turn(state->turn, std::defer_lock);
     for (;;) {
         if (!turn.owns_lock())
             turn.lock();
+        const std::optional<std::size_t> received = state->queue->Receive(buffer.data(), stopping);
         {
             std::lock_guard lock(state->mutex);
-            if (state->stopping || state->generation != generation)
-                break;
-        }
-        std::size_t received = 0;
-        unsigned int priority = 0;
-        try {
-            state->queue->receive(buffer.data(), buffer.size(), received, priority);
-        } catch (const bip::interprocess_exception& error) {
-            WriteError(GetLogWriter(), "receive from queue %s: %s", state->name.c_str(), error.what());
-            break;
-        }
-        {
-            std::lock_guard lock(state->mutex);
-            if (state->stopping || state->generation != generation)
+            if (!received || state->stopping)
                 break;
             ++state->inCallback;
         }
-        // Empty messages only wake us for a stop; they carry nothing.
-        if (received > 0) {
+        // Empty messages carry nothing.
+        if (*received > 0) {
             try {
-                callback(buffer.data(), received, turn);
+                callback(buffer.data(), *received, turn);
             } catch (const std::exception& error) {
                 WriteError(GetLogWriter(), "receive callback of queue %s: %s", state->name.c_str(),
                            error.what());
@@ -112,19 +87,13 @@ plat::Result<std::unique_ptr<CMessageQueueRecv>> CMessageQueueRecv::Create(const
     state->name = name.empty() ? RandomString(kQueueNameLength) : name;
     if (state->name.empty())
         return Outcome::Failure("no random queue name");
-    try {
-        bip::permissions ownerOnly(0600);
-        state->queue = std::make_unique<bip::message_queue>(
-            bip::open_or_create, state->name.c_str(), kQueueCapacity, kQueueMessageSize, ownerOnly);
-    } catch (const bip::interprocess_exception& error) {
-        return Outcome::Failure("queue " + state->name + ": " + error.what());
-    }
-    if (!plat::IsOwnSharedObject(state->name))
-        return Outcome::Failure("queue " + state->name + " belongs to another user");
-    state->slotSize = state->queue->get_max_msg_size();
-    if (state->slotSize < kQueueMessageSize || state->slotSize > kMaxSlotSize)
+    auto queue = CSharedQueue::Create(state->name, kQueueCapacity, kQueueMessageSize);
+    if (!queue)
+        return Outcome::Failure(queue.Error());
+    state->queue = std::move(*queue);
+    if (state->queue->SlotSize() < kQueueMessageSize)
         return Outcome::Failure("queue " + state->name + " has unusable slots of " +
-                                std::to_string(state->slotSize) + " bytes");
+                                std::to_string(state->queue->SlotSize()) + " bytes");
     return std::make_unique<CMessageQueueRecv>(std::move(state));
 }
 
@@ -133,7 +102,7 @@ CMessageQueueRecv::CMessageQueueRecv(std::shared_ptr<State> state) : state_(std:
 CMessageQueueRecv::~CMessageQueueRecv()
 {
     StopThreads();
-    bip::message_queue::remove(state_->name.c_str());
+    CSharedQueue::Remove(state_->name);
 }
 
 void CMessageQueueRecv::SetCallback(Callback callback)
@@ -145,7 +114,6 @@ void CMessageQueueRecv::SetCallback(Callback callback)
         std::lock_guard lock(state_->mutex);
         state_->callback = std::move(callback);
         state_->stopping = false;
-        ++state_->generation;
         state_->running += kReceivingThreads;
     }
     for (int i = 0; i < kReceivingThreads; ++i)
@@ -155,29 +123,17 @@ void CMessageQueueRecv::SetCallback(Callback callback)
 void CMessageQueueRecv::StopThreads()
 {
     std::unique_lock lock(state_->mutex);
-    // Threads left stuck by an earlier stop are not waited for again.
-    if (state_->stopping) {
-        state_->callback = nullptr;
-        return;
-    }
     state_->stopping = true;
-    // One empty message wakes the thread that waits in the queue; the others see the flag
-    // when their turn comes. It is sent from a thread of its own because the queue's lock
-    // may be held by a dead peer, and a full queue needs no waking.
-    std::thread([state = state_] {
-        try {
-            [[maybe_unused]] bool sent = state->queue->try_send("", 0, 0);
-        } catch (const bip::interprocess_exception&) {
-        }
-    }).detach();
-    const auto deadline = std::chrono::steady_clock::now() + kStopBound;
-    state_->changed.wait_until(lock, deadline, [&] { return state_->running == 0; });
-    // A callback that has begun is always waited for: it uses its owner's objects.
-    state_->changed.wait(lock, [&] { return state_->inCallback == 0; });
-    if (state_->running > 0)
-        WriteError(GetLogWriter(), "%d receiving threads of queue %s are stuck in the queue",
-                   state_->running, state_->name.c_str());
+    // Wakes the thread that waits in the queue; the others see the flag when their turn
+    // comes. None waits longer than the queue's lock wait, even behind a stopped sender.
+    state_->queue->Interrupt();
+    state_->changed.wait(lock, [&] { return state_->running == 0; });
     state_->callback = nullptr;
+}
+
+void CMessageQueueRecv::RemoveName()
+{
+    CSharedQueue::Remove(state_->name);
 }
 
 const std::string& CMessageQueueRecv::GetName() const
@@ -187,11 +143,8 @@ const std::string& CMessageQueueRecv::GetName() const
 
 long CMessageQueueRecv::WaitingMessages() const
 {
-    try {
-        return static_cast<long>(state_->queue->get_num_msg());
-    } catch (const bip::interprocess_exception&) {
-        return -1;
-    }
+    const auto waiting = state_->queue->Waiting();
+    return waiting ? static_cast<long>(*waiting) : -1;
 }
 
 }  // namespace Common

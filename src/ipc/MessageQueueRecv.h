@@ -24,7 +24,7 @@ public:
 
     // Opens or creates the queue `name` (12 random characters when empty) with room for
     // 64 messages of 4096 bytes, readable and writable by its owner only. An existing
-    // queue of another user is refused.
+    // queue of another user, or one that others may use, is refused.
     static plat::Result<std::unique_ptr<CMessageQueueRecv>> Create(const std::string& name = {});
 
     struct State;
@@ -37,6 +37,9 @@ public:
     // A callable starts the three receiving threads; an empty one stops them. Once this
     // returns with an empty callable, the old callable is not called again.
     void SetCallback(Callback callback);
+    // Takes the queue's name away: nobody can open the queue from now on, those who have it
+    // open go on using it, and a kill later leaves nothing behind.
+    void RemoveName();
     const std::string& GetName() const;
     // The number of messages waiting; -1 when the queue cannot be read.
     long WaitingMessages() const;

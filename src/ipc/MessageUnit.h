@@ -86,6 +86,8 @@ public:
     void SetSourceId(std::uint32_t sourceId) { sourceId_ = sourceId; }
     std::uint32_t GetSourceId() const { return sourceId_; }
     const std::string& GetQueueName() const { return queue_->GetName(); }
+    // See CMessageQueueRecv::RemoveName.
+    void RemoveQueueName() { queue_->RemoveName(); }
     int GetLastError() const { return lastError_; }
     std::size_t PendingMessages() const { return reassembler_.PendingMessages(); }
     std::size_t WaitingRequests() const;

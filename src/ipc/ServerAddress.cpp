@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include <boost/interprocess/ipc/message_queue.hpp>
 #include <boost/interprocess/shared_memory_object.hpp>
 
 #include "diag/LogWriter.h"
 #include "ipc/ShareMemory.h"
+#include "ipc/SharedQueue.h"
 #include "plat/sys/LittleEndian.h"
 #include "plat/sys/Process.h"
 #include "plat/sys/UserIdentity.h"
@@ -69,9 +69,9 @@ void RemoveEndedServer(std::uint32_t hostId, const std::string& keepQueue, bool 
         return;
     if (plat::Process::IsRunning(static_cast<int>(left.processId)))
         return;
+    if (left.queueName != keepQueue)
+        CSharedQueue::Remove(left.queueName);
     try {
-        if (left.queueName != keepQueue && plat::IsOwnSharedObject(left.queueName))
-            bip::message_queue::remove(left.queueName.c_str());
         const std::string blockName = ServerAddressName(plat::LoginName(), hostId);
         if (withBlock && plat::IsOwnSharedObject(blockName))
             bip::shared_memory_object::remove(blockName.c_str());

@@ -5,18 +5,24 @@
 //       is never answered, a posted type 5 ends the process at once. Posts type 9 to the
 //       client once it is ready.
 //   IpcTestPeer wedge <queue>
-//       Takes the lock inside the queue and dies holding it, as a peer killed in the
-//       middle of a queue operation would.
-#include <boost/interprocess/ipc/message_queue.hpp>
-#include <boost/interprocess/mapped_region.hpp>
-#include <boost/interprocess/shared_memory_object.hpp>
-
+//       Takes the queue's lock and dies holding it, as a peer killed in the middle of a
+//       queue operation would.
+//   IpcTestPeer half <queue>
+//       Takes the lock, writes half a message into the next free slot and dies before the
+//       message counts.
+//   IpcTestPeer hold <queue>
+//       Takes the lock and keeps it, alive, until it is killed.
+//   IpcTestPeer flood <queue> <sender>
+//       Puts numbered messages (ipctest::FloodMessage) as fast as it can until it is killed.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 
+#include "IpcTestSupport.h"
 #include "IpcTestTypes.h"
+#include "ipc/MessageQueueSend.h"
 #include "ipc/MessageUnitClient.h"
 
 namespace {
@@ -53,27 +59,58 @@ int Serve(const char* ownQueue, const char* clientQueue)
         std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
-int Wedge(const char* queueName)
+enum class Lock { DieHolding, DieHalfway, Hold };
+
+int TakeLock(const char* name, Lock what)
 {
-    namespace bip = boost::interprocess;
-    using OpenCreate = bip::ipcdetail::managed_open_or_create_impl<bip::shared_memory_object, 0, true, false>;
-    using Header = bip::ipcdetail::mq_hdr_t<bip::offset_ptr<void>>;
-    bip::shared_memory_object object(bip::open_only, queueName, bip::read_write);
-    bip::mapped_region region(object, bip::read_write);
-    auto* header = reinterpret_cast<Header*>(static_cast<char*>(region.get_address()) +
-                                             OpenCreate::ManagedOpenOrCreateUserOffset);
-    header->m_mutex.lock();
-    std::_Exit(0);
+    ipctest::MappedQueue queue(name);
+    Common::SharedQueueHeader* header = queue.Header();
+    if (!header || ::pthread_mutex_lock(&header->lock) != 0)
+        return 1;
+    if (what == Lock::DieHalfway) {
+        std::uint8_t* slot = queue.NextFreeSlot();
+        reinterpret_cast<Common::SharedQueueSlot*>(slot)->size = header->slotSize;
+        std::memset(slot + Common::kSlotHeaderSize, ipctest::kHalfMessageByte, header->slotSize / 2);
+    }
+    if (what != Lock::Hold)
+        std::_Exit(0);
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+int Flood(const char* name, std::uint32_t sender)
+{
+    auto queue = Common::CMessageQueueSend::Open(name);
+    if (!queue)
+        return 1;
+    // Made beforehand, so that the sender spends its time in the queue.
+    std::vector<std::vector<std::uint8_t>> messages;
+    for (std::uint32_t number = 0; number < 256; ++number)
+        messages.push_back(ipctest::FloodMessage(sender, number));
+    for (std::uint32_t number = 0;; ++number) {
+        std::vector<std::uint8_t>& message = messages[number % 256];
+        std::memcpy(message.data() + 4, &number, 4);
+        if (!(*queue)->Put(message.data(), message.size()))
+            return 1;
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "serve") == 0)
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (argc == 4 && mode == "serve")
         return Serve(argv[2], argv[3]);
-    if (argc == 3 && std::strcmp(argv[1], "wedge") == 0)
-        return Wedge(argv[2]);
-    std::fprintf(stderr, "usage: IpcTestPeer serve <own queue> <client queue> | wedge <queue>\n");
+    if (argc == 3 && mode == "wedge")
+        return TakeLock(argv[2], Lock::DieHolding);
+    if (argc == 3 && mode == "half")
+        return TakeLock(argv[2], Lock::DieHalfway);
+    if (argc == 3 && mode == "hold")
+        return TakeLock(argv[2], Lock::Hold);
+    if (argc == 4 && mode == "flood")
+        return Flood(argv[2], static_cast<std::uint32_t>(std::stoul(argv[3])));
+    std::fprintf(stderr, "usage: IpcTestPeer serve <own queue> <client queue> | wedge|half|hold <queue> | "
+                         "flood <queue> <sender>\n");
     return 2;
 }

@@ -1,4 +1,3 @@
-#include <boost/interprocess/ipc/message_queue.hpp>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,13 +8,14 @@
 #include "ipc/IpcCodes.h"
 #include "ipc/MessageQueueRecv.h"
 #include "ipc/MessageQueueSend.h"
+#include "ipc/SharedQueue.h"
 #include "support/WaitUntil.h"
 
 namespace {
 
 using Common::CMessageQueueRecv;
 using Common::CMessageQueueSend;
-namespace bip = boost::interprocess;
+using Common::CSharedQueue;
 
 // Collects what the receiving threads hand over.
 struct Recorder {
@@ -57,18 +57,19 @@ TEST(MessageQueueTest, ExistingQueueIsOpenedNotRecreated)
 {
     const std::string name = ipctest::UniqueName("existing");
     {
-        bip::message_queue made(bip::create_only, name.c_str(), 64, 4096, bip::permissions(0600));
-        made.send("ab", 2, 0);
-        made.send("cd", 2, 0);
+        auto made = CSharedQueue::Create(name, 64, 4096);
+        ASSERT_TRUE(made) << made.Error();
+        const auto soon = CSharedQueue::Clock::now() + std::chrono::seconds(1);
+        for (const char* text : {"ab", "cd"})
+            ASSERT_EQ((*made)->Put(reinterpret_cast<const std::uint8_t*>(text), 2, soon, soon),
+                      CSharedQueue::PutResult::Sent);
     }
     auto queue = CMessageQueueRecv::Create(name);
     ASSERT_TRUE(queue) << queue.Error();
     EXPECT_EQ((*queue)->WaitingMessages(), 2);
 
     const std::string narrow = ipctest::UniqueName("narrow");
-    {
-        bip::message_queue made(bip::create_only, narrow.c_str(), 4, 100, bip::permissions(0600));
-    }
+    ASSERT_TRUE(CSharedQueue::Create(narrow, 4, 100));
     EXPECT_FALSE(CMessageQueueRecv::Create(narrow));
     ipctest::RemoveSharedObject(narrow);
 }

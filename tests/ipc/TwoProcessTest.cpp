@@ -9,9 +9,7 @@
 #include "IpcTestTypes.h"
 #include "ipc/MessageUnitClient.h"
 #include "support/WaitUntil.h"
-
-#include <boost/interprocess/ipc/message_queue.hpp>
-#include <boost/interprocess/permissions.hpp>
+#include "ipc/SharedQueue.h"
 
 namespace {
 
@@ -42,6 +40,8 @@ protected:
         peer_.reset();
         client_.reset();
         ipctest::RemoveSharedObject(peerQueue_);
+        for (const std::string& queue : queuesOfTheTest_)
+            ipctest::RemoveSharedObject(queue);
     }
 
     int Request(std::uint8_t type, const Bytes& payload, CMsgPack& answer, std::uint32_t timeoutMs)
@@ -52,6 +52,8 @@ protected:
     }
 
     const std::string peerQueue_ = ipctest::UniqueName("peer");
+    // Made by the test itself, removed at its end.
+    std::vector<std::string> queuesOfTheTest_;
     std::shared_ptr<CMessageUnitClient> client_;
     std::unique_ptr<ipctest::PeerProcess> peer_;
     std::atomic<bool> ready_ {false};
@@ -163,20 +165,21 @@ TEST_F(TwoProcessTest, AnotherPeersDeathLeavesThisPeersRequestsWaiting)
     ipctest::RemoveSharedObject(otherQueue);
 }
 
-TEST_F(TwoProcessTest, APutIntoAWedgedQueueEndsAtItsDeadlineWhileOtherAnswersFlow)
+TEST_F(TwoProcessTest, APutIntoAQueueWhoseLockAStoppedPeerHoldsEndsAtItsDeadlineWhileOtherAnswersFlow)
 {
-    namespace bip = boost::interprocess;
-    const std::string wedgedName = ipctest::UniqueName("wedged");
-    bip::message_queue wedged(bip::create_only, wedgedName.c_str(), 64, 4096, bip::permissions(0600));
-    ipctest::PeerProcess wedger({IPC_TEST_PEER, "wedge", wedgedName});
-    ASSERT_EQ(wedger.Join(std::chrono::seconds(5)), 0);
-    const std::uint32_t wedgedId = client_->Connect(wedgedName);
-    ASSERT_NE(wedgedId, 0u);
+    const std::string heldName = ipctest::UniqueName("held");
+    auto held = Common::CSharedQueue::Create(heldName, 64, 4096);
+    ASSERT_TRUE(held) << held.Error();
+    queuesOfTheTest_.push_back(heldName);
+    ipctest::PeerProcess holder({IPC_TEST_PEER, "hold", heldName});
+    ASSERT_TRUE(test::WaitUntil([&] { return ipctest::QueueLockHeld(heldName); }, std::chrono::seconds(10)));
+    const std::uint32_t heldId = client_->Connect(heldName);
+    ASSERT_NE(heldId, 0u);
 
     const auto start = std::chrono::steady_clock::now();
     auto stuck = std::async(std::launch::async, [&] {
         CMsgPack request(ipctest::kEcho), answer;
-        const int code = client_->Request(wedgedId, request, answer, 10000);
+        const int code = client_->Request(heldId, request, answer, 10000);
         return std::make_pair(code, std::chrono::steady_clock::now() - start);
     });
     // Meanwhile the live peer's answers come through.
@@ -194,21 +197,35 @@ TEST_F(TwoProcessTest, APutIntoAWedgedQueueEndsAtItsDeadlineWhileOtherAnswersFlo
     EXPECT_LT(waited, std::chrono::milliseconds(4500));
     EXPECT_GE(answered, 10);
 
-    // Known to be wedged, the queue fails the next put at once.
+    // Known to be held, the lock is not waited for again.
     CMsgPack again(ipctest::kEcho);
     const auto retry = std::chrono::steady_clock::now();
-    EXPECT_EQ(client_->Send(wedgedId, again), IPC_ERR_SEND);
+    EXPECT_EQ(client_->Send(heldId, again), IPC_ERR_SEND);
     EXPECT_LT(std::chrono::steady_clock::now() - retry, std::chrono::milliseconds(500));
-    bip::message_queue::remove(wedgedName.c_str());
+    // Its holder killed, the queue works again at once.
+    holder.Kill();
+    EXPECT_EQ(client_->Send(heldId, again), IPC_OK);
+    EXPECT_EQ((*held)->Waiting(), std::optional<std::size_t>(1));
 }
 
-TEST(WedgedQueueTest, ShutdownEndsWhenADeadPeerHoldsTheQueueLock)
+// How a peer goes wrong while it has the lock of our queue.
+struct LockTaker {
+    const char* mode;  // of IpcTestPeer
+    bool staysAlive;
+};
+
+class LockTakerTest : public ::testing::TestWithParam<LockTaker> {};
+
+TEST_P(LockTakerTest, ShutdownEnds)
 {
-    const std::string name = ipctest::UniqueName("wedged");
+    const std::string name = ipctest::UniqueName("locked");
     auto unit = CMessageUnit::Create(name);
     ASSERT_TRUE(unit);
-    ipctest::PeerProcess wedger({IPC_TEST_PEER, "wedge", name});
-    ASSERT_EQ(wedger.Join(std::chrono::seconds(5)), 0);
+    ipctest::PeerProcess taker({IPC_TEST_PEER, GetParam().mode, name});
+    if (GetParam().staysAlive)
+        ASSERT_TRUE(test::WaitUntil([&] { return ipctest::QueueLockHeld(name); }, std::chrono::seconds(10)));
+    else
+        ASSERT_EQ(taker.Join(std::chrono::seconds(5)), 0);
 
     // Destroy on another thread, so that a hang fails the test instead of stalling it.
     std::promise<void> destroyed;
@@ -220,5 +237,10 @@ TEST(WedgedQueueTest, ShutdownEndsWhenADeadPeerHoldsTheQueueLock)
     EXPECT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_FALSE(ipctest::SharedObjectExists(name));
 }
+
+INSTANTIATE_TEST_SUITE_P(Peers, LockTakerTest,
+                         ::testing::Values(LockTaker {"wedge", false}, LockTaker {"half", false},
+                                           LockTaker {"hold", true}),
+                         [](const auto& info) { return std::string(info.param.mode); });
 
 }  // namespace
