@@ -1,5 +1,6 @@
 #include "plat/ui/ToolTip.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
@@ -18,6 +19,22 @@ namespace {
 constexpr int kDefaultInitial = 500;
 // Where the tip goes below the pointer, clear of the arrow.
 constexpr int kPointerHeight = 20;
+
+// The widgets whose events tell about the mouse over `tool`: a scroll area (a several-line
+// edit, a list) gets the mouse in its viewport.
+std::vector<QWidget*> WatchedParts(QWidget* tool) {
+    std::vector<QWidget*> parts{tool};
+    if (auto* area = dynamic_cast<QAbstractScrollArea*>(tool)) parts.push_back(area->viewport());
+    return parts;
+}
+
+// The tool widget an event of `watched` is about, with `local` moved into its coordinates.
+QWidget* ToolWidgetOf(QWidget* watched, QPoint& local) {
+    auto* area = dynamic_cast<QAbstractScrollArea*>(watched->parentWidget());
+    if (!area || area->viewport() != watched) return watched;
+    local = watched->mapTo(area, local);
+    return area;
+}
 }  // namespace
 
 struct ToolTip::State : QObject {
@@ -103,13 +120,13 @@ struct ToolTip::State : QObject {
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* widget = static_cast<QWidget*>(watched);
+        QPoint local;
+        if (event->type() == QEvent::MouseMove) local = static_cast<QMouseEvent*>(event)->position().toPoint();
+        QWidget* widget = ToolWidgetOf(static_cast<QWidget*>(watched), local);
         switch (event->type()) {
-        case QEvent::MouseMove: {
-            const auto* me = static_cast<QMouseEvent*>(event);
-            OnMove(widget, me->position().toPoint(), me->globalPosition().toPoint());
+        case QEvent::MouseMove:
+            OnMove(widget, local, static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
             break;
-        }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::Wheel:
@@ -144,8 +161,10 @@ bool ToolTip::Create(HWND owner, std::uint32_t style) {
 bool ToolTip::AddTool(HWND tool, std::string_view text, const Rect* rect, UINT id) {
     QWidget* widget = detail::WidgetOf(tool);
     if (!state_->created || !widget || state_->Find(tool, id)) return false;
-    widget->installEventFilter(state_.get());
-    widget->setMouseTracking(true);
+    for (QWidget* part : WatchedParts(widget)) {
+        part->installEventFilter(state_.get());
+        part->setMouseTracking(true);
+    }
     state_->tools.push_back({tool, id, std::string(text), rect ? std::optional<Rect>(*rect) : std::nullopt, widget});
     return true;
 }
@@ -158,7 +177,9 @@ void ToolTip::DelTool(HWND tool, UINT id) {
     state_->tools.erase(state_->tools.begin() + (found - state_->tools.data()));
     const bool stillWatched = std::any_of(state_->tools.begin(), state_->tools.end(),
                                           [&](const State::Tool& t) { return t.widget == widget; });
-    if (widget && !stillWatched) widget->removeEventFilter(state_.get());
+    if (widget && !stillWatched) {
+        for (QWidget* part : WatchedParts(widget)) part->removeEventFilter(state_.get());
+    }
 }
 
 void ToolTip::UpdateTipText(std::string_view text, HWND tool, UINT id) {
