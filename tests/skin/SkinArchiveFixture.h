@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,8 @@ inline std::vector<std::uint8_t> MakeSkinArchive(const ScratchFolder& scratch,
         scratch.Write("entries/" + name, std::string(bytes.begin(), bytes.end()));
         encryptedNames += " " + Quoted(name);
     }
+    // zip adds to an archive that is there; each skin starts from nothing.
+    std::filesystem::remove(archive);
     const std::string zip = "cd " + Quoted(folder) + " && zip -q -X ";
     if (!plain.empty() && Run(zip + Quoted(archive) + plainNames) != 0)
         return {};

@@ -20,14 +20,14 @@ void CChildDialogBuilder::ApplySize()
     window->ShowWindow(plat::SW_SHOW);
 }
 
-void CChildDialogBuilder::OnDialogAttribute(std::string_view name, std::string_view value)
+skin::Note CChildDialogBuilder::OnDialogAttribute(std::string_view name, std::string_view value)
 {
-    if (name == "ChildDialogOffest") {
-        if (const auto xy = skin::ParseInts(value, 2))
-            childOffset_ = {(*xy)[0], (*xy)[1]};
-        return;
-    }
-    CIDialogBuilder::OnDialogAttribute(name, value);
+    if (name != "ChildDialogOffest")
+        return CIDialogBuilder::OnDialogAttribute(name, value);
+    const auto xy = skin::ReadNumbers(value, 2, skin::NumberRange::kCoordinate);
+    if (xy.value)
+        childOffset_ = {(*xy.value)[0], (*xy.value)[1]};
+    return xy.note;
 }
 
 plat::LRESULT CChildDialogBuilder::HandleInitDialog(plat::WPARAM wParam, plat::LPARAM lParam, bool& handled)

@@ -10,7 +10,7 @@ public:
     CChildDialogBuilder(int skinId, int templateId, plat::HWND parentWindow);
 
     void ApplySize() override;
-    void OnDialogAttribute(std::string_view name, std::string_view value) override;
+    skin::Note OnDialogAttribute(std::string_view name, std::string_view value) override;
     virtual plat::Point GetChildOffset() const { return childOffset_; }
 
     int GetTemplateId() const { return templateId_; }

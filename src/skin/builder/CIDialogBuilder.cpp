@@ -1,9 +1,9 @@
 #include "skin/builder/CIDialogBuilder.h"
 
-#include "diag/LogWriter.h"
 #include "plat/ui/DC.h"
 #include "plat/ui/Dialog.h"
 #include "plat/ui/Region.h"
+#include "skin/SkinReport.h"
 #include "skin/SkinValues.h"
 #include "skin/builder/CChildDialogBuilder.h"
 #include "skin/controls/CControlUI.h"
@@ -13,27 +13,26 @@
 
 namespace {
 
-// The framework's idle notification, which the builder swallows.
-constexpr plat::UINT kIdleUpdateCmdUI = 0x036A;
-
 // Control trees deeper than this are cut: a hostile description must not exhaust the stack.
 constexpr int kMaxControlDepth = 64;
 
-void BuildChildren(const std::shared_ptr<CIDialogBuilder>& owner, const _tagXMLNode& node,
+// Makes the controls of `node`'s child elements, with their attributes, and what lies
+// below them. `file` is the description, named in what the skin's author is told.
+void BuildChildren(const std::shared_ptr<CIDialogBuilder>& owner, std::string_view file, const _tagXMLNode& node,
                    const std::shared_ptr<CControlUI>& parent, std::shared_ptr<CControlUI>& root, int depth)
 {
-    if (depth > kMaxControlDepth) {
-        Common::WriteError(Common::GetLogWriter(), "skin: controls nested deeper than %d are left out",
-                           kMaxControlDepth);
-        return;
-    }
     for (const auto& child : node.children) {
         if (child->type != kXmlElement || child->name == "#COMMENT" || child->name == "Ex")
             continue;
+        const std::string element = skin::ElementName(*child);
+        if (depth > kMaxControlDepth) {
+            skin::Report({file, element},
+                         "nested deeper than " + std::to_string(kMaxControlDepth) + " controls; left out with all below it");
+            continue;
+        }
         auto control = ControlFactory::Instance().CreateControl(child->name, owner);
         if (!control) {
-            Common::WriteError(Common::GetLogWriter(), "skin: unknown control element \"%s\" is left out",
-                               child->name.c_str());
+            skin::Report({file, element}, "no such control; left out with all below it");
             continue;
         }
         if (parent)
@@ -41,25 +40,14 @@ void BuildChildren(const std::shared_ptr<CIDialogBuilder>& owner, const _tagXMLN
         else if (!root)
             root = control;
         control->SetParentControl(parent);
-        for (const auto& attribute : child->attributes)
-            control->SetAttribute(attribute->name, attribute->value);
+        for (const auto& attribute : child->attributes) {
+            const skin::Note note = control->SetAttribute(attribute->name, attribute->value);
+            if (!note.empty())
+                skin::Report({file, element, attribute->name, attribute->value}, note);
+        }
         if (!child->children.empty())
-            BuildChildren(owner, *child, control, root, depth + 1);
+            BuildChildren(owner, file, *child, control, root, depth + 1);
     }
-}
-
-bool CreateWindows(CControlUI& control)
-{
-    if (!control.CreateControlWindow() || !control.InitWindow()) {
-        Common::WriteError(Common::GetLogWriter(), "skin: the window of control %d could not be made",
-                           control.GetControlId());
-        return false;
-    }
-    for (const auto& child : control.GetChildren()) {
-        if (!CreateWindows(*child))
-            return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -81,11 +69,21 @@ void CIDialogBuilder::ApplySize()
 
 std::shared_ptr<CControlUI> CIDialogBuilder::BuildControlTree()
 {
-    if (!dialogXml_ || dialogXml_->name != "Dialog")
+    if (!dialogXml_)
         return rootControl_;
+    if (dialogXml_->name != "Dialog") {
+        skin::Report({descriptionFile_, skin::ElementName(*dialogXml_)},
+                     "the root element must be <Dialog>; the dialog gets no controls");
+        return rootControl_;
+    }
     std::shared_ptr<CControlUI> root = rootControl_;
-    BuildChildren(shared_from_this(), *dialogXml_, nullptr, root, 0);
+    BuildChildren(shared_from_this(), descriptionFile_, *dialogXml_, nullptr, root, 0);
     rootControl_ = root;
+    if (!rootControl_)
+        skin::Report({descriptionFile_, "<Dialog>"}, "holds no controls (a Container)");
+    else if (rootControl_->GetControlType() != kControlContainer)
+        skin::Report({descriptionFile_, "<Dialog>"},
+                     "its first control must be a Container, so that the dialog gets its controls");
     return rootControl_;
 }
 
@@ -96,6 +94,20 @@ bool CIDialogBuilder::CreateControls(const std::shared_ptr<CControlUI>& containe
     return CreateWindows(*container);
 }
 
+bool CIDialogBuilder::CreateWindows(CControlUI& control)
+{
+    if (!control.CreateControlWindow() || !control.InitWindow()) {
+        skin::Report({descriptionFile_, {}},
+                     "the window of control " + std::to_string(control.GetControlId()) + " could not be made");
+        return false;
+    }
+    for (const auto& child : control.GetChildren()) {
+        if (!CreateWindows(*child))
+            return false;
+    }
+    return true;
+}
+
 plat::LRESULT CIDialogBuilder::Notify(plat::UINT message, int code, int controlId,
                                       std::shared_ptr<CControlUI> control, plat::LPARAM extra)
 {
@@ -104,10 +116,9 @@ plat::LRESULT CIDialogBuilder::Notify(plat::UINT message, int code, int controlI
     return notifyCallback_(message, code, controlId, std::move(control), extra);
 }
 
-void CIDialogBuilder::SetNotifyCallback(NotifyCallback callback, std::intptr_t context)
+void CIDialogBuilder::SetNotifyCallback(NotifyCallback callback, std::intptr_t)
 {
     notifyCallback_ = std::move(callback);
-    notifyContext_ = context;
 }
 
 plat::LRESULT CIDialogBuilder::ProcessWindowMessage(plat::HWND window, plat::UINT message, plat::WPARAM wParam,
@@ -136,14 +147,8 @@ plat::LRESULT CIDialogBuilder::ProcessWindowMessage(plat::HWND window, plat::UIN
         return HandleNcHitTest(wParam, lParam, handled);
     case plat::WM_ERASEBKGND:
         return HandleEraseBackground(wParam, lParam, handled);
-    case plat::WM_CTLCOLORDLG:
-        handled = true;
-        return 0;
     case plat::WM_DESTROY:
         return HandleDestroy(wParam, lParam, handled);
-    case kIdleUpdateCmdUI:
-        handled = true;
-        return 0;
     default:
         return 0;
     }
@@ -271,9 +276,13 @@ bool CIDialogBuilder::PositionControl(plat::HWND window, std::string_view elemen
         if (child->name != elementName || !id || skin::ParseInt(*id) != controlId)
             continue;
         const std::string* position = child->GetAttributeValue("Postion");
-        const auto r = position ? skin::ParseInts(*position, 4) : std::nullopt;
-        if (r)
-            target->MoveWindow({(*r)[0], (*r)[1], (*r)[2], (*r)[3]}, true);
+        if (!position)
+            continue;
+        const auto r = skin::ReadNumbers(*position, 4, skin::NumberRange::kCoordinate);
+        if (!r.note.empty())
+            skin::Report({descriptionFile_, skin::ElementName(*child), "Postion", *position}, r.note);
+        if (r.value)
+            target->MoveWindow({(*r.value)[0], (*r.value)[1], (*r.value)[2], (*r.value)[3]}, true);
     }
     return true;
 }

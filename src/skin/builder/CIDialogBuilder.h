@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "plat/ui/Types.h"
+#include "skin/SkinValues.h"
 #include "skin/builder/CShadowWindow.h"
 #include "skin/builder/IDialogBuilderCallback.h"
 #include "skin/builder/PictureRecord.h"
@@ -18,7 +19,6 @@ class DC;
 class Window;
 }  // namespace plat
 struct _tagXMLNode;
-struct XMLParseInfo;
 
 // The dialog's answer to a control's notification: message (always WM_COMMAND), code,
 // control id, the control, extra (0).
@@ -39,6 +39,7 @@ public:
     CIDialogBuilder& operator=(const CIDialogBuilder&) = delete;
 
     // Loads the index and the dialog's description and applies the dialog's attributes.
+    // What is wrong with them goes to the log for the skin's author.
     virtual bool LoadSkin(int skinId);
     // Resizes the window to the skin's size without moving it.
     virtual void ApplySize();
@@ -47,15 +48,19 @@ public:
     // The index element of `skinId` itself (mode 1) or a copy of its first `Dialog` child.
     virtual std::shared_ptr<_tagXMLNode> FindSkinNode(int skinId, int mode, const _tagXMLNode& node) const;
     virtual std::shared_ptr<_tagXMLNode> GetSkinNode(int skinId, int mode) const;
-    // Creates the control tree from the description (its first element under `Dialog`).
+    // Creates the control tree from the description (its first element under `Dialog`),
+    // which must be a container.
     virtual std::shared_ptr<CControlUI> BuildControlTree();
     // Creates and sets up the windows of `container`'s controls and their descendants.
     virtual bool CreateControls(const std::shared_ptr<CControlUI>& container);
     // Which border colour the frame uses (0 to 5).
     virtual int GetBorderState() const { return 0; }
-    virtual void OnDialogAttribute(std::string_view name, std::string_view value);
+    // Applies one attribute of the description's root and says what the skin's author should
+    // hear about it.
+    virtual skin::Note OnDialogAttribute(std::string_view name, std::string_view value);
     virtual plat::LRESULT Notify(plat::UINT message, int code, int controlId, std::shared_ptr<CControlUI> control,
                                  plat::LPARAM extra);
+    // `context` is the caller's own; the callback is all the builder keeps.
     virtual void SetNotifyCallback(NotifyCallback callback, std::intptr_t context);
     virtual plat::LRESULT ProcessWindowMessage(plat::HWND window, plat::UINT message, plat::WPARAM wParam,
                                                plat::LPARAM lParam, bool& handled);
@@ -84,6 +89,8 @@ public:
     plat::HWND GetHwnd() const { return hwnd_; }
     std::shared_ptr<CControlUI> GetRootControl() const { return rootControl_; }
     const std::shared_ptr<_tagXMLNode>& GetDialogXml() const { return dialogXml_; }
+    // The archive entry of the loaded description; empty before one loaded.
+    const std::string& GetDescriptionFile() const { return descriptionFile_; }
     int GetCaptionHeight() const { return captionHeight_; }
     int GetBottomHeight() const { return bottomHeight_; }
     plat::Size GetRoundCorner() const { return roundCorner_; }
@@ -116,9 +123,6 @@ protected:
     virtual plat::LRESULT HandleEraseBackground(plat::WPARAM wParam, plat::LPARAM lParam, bool& handled);
     virtual plat::LRESULT HandleDestroy(plat::WPARAM wParam, plat::LPARAM lParam, bool& handled);
 
-    // Parses an archive entry of the skin; null when it is missing, empty or does not parse.
-    static std::shared_ptr<_tagXMLNode> LoadSkinFile(std::string_view name, XMLParseInfo& info);
-
     // The window behind the dialog, or null when it is gone.
     plat::Window* DialogWindow() const;
     // The decorations that need the window and a loaded skin: the rounded region, the shadow.
@@ -129,12 +133,15 @@ protected:
     plat::Size roundCorner_;
 
 private:
-    void AddPicture(int kind, std::string_view value, std::size_t minimalParts);
-    void AddColorRect(std::string_view value);
+    // Makes the windows of `control` and its descendants; false at the first that fails.
+    bool CreateWindows(CControlUI& control);
+    skin::Note AddPicture(int kind, std::string_view value, std::size_t shortForm);
+    skin::Note AddColorRect(std::string_view value);
     void PaintPictures(plat::DC& dc, const plat::Rect& inner, int kind);
 
     int skinId_;
     std::shared_ptr<_tagXMLNode> dialogXml_;
+    std::string descriptionFile_;
     std::shared_ptr<CControlUI> rootControl_;
     std::vector<std::shared_ptr<CChildDialogBuilder>> childDialogs_;
     plat::Point captionTextOffset_{4, 4};
@@ -154,6 +161,5 @@ private:
     std::unique_ptr<CShadowWindow> shadow_;
     bool regionApplied_ = false;
     plat::HWND hwnd_ = 0;
-    std::intptr_t notifyContext_ = 0;
     NotifyCallback notifyCallback_;
 };

@@ -1,10 +1,8 @@
 // The builder's lookups in the skin index "Skin.xml": which description belongs to a skin
 // id, and which pages are listed under a dialog.
-#include <cstring>
-
 #include "skin/SkinValues.h"
 #include "skin/builder/CIDialogBuilder.h"
-#include "skin/resources/CResourceManager.h"
+#include "skin/builder/SkinFile.h"
 #include "skin/xml/XMLNode.h"
 
 namespace {
@@ -17,18 +15,6 @@ int SkinIdOf(const _tagXMLNode& node)
 }
 
 }  // namespace
-
-std::shared_ptr<_tagXMLNode> CIDialogBuilder::LoadSkinFile(std::string_view name, XMLParseInfo& info)
-{
-    std::size_t size = 0;
-    const auto bytes = CResourceManager::Instance().ReadFile(name, size);
-    if (!bytes || size == 0)
-        return nullptr;
-    auto root = std::make_shared<_tagXMLNode>();
-    if (!root->Load(bytes->data(), info) || root->name.empty())
-        return nullptr;
-    return root;
-}
 
 std::string CIDialogBuilder::FindXmlFileName(int skinId, const _tagXMLNode& node) const
 {
@@ -66,7 +52,7 @@ std::shared_ptr<_tagXMLNode> CIDialogBuilder::FindSkinNode(int skinId, int mode,
 
 std::shared_ptr<_tagXMLNode> CIDialogBuilder::GetSkinNode(int skinId, int mode) const
 {
-    XMLParseInfo info;
-    const auto index = LoadSkinFile("Skin.xml", info);
-    return index ? FindSkinNode(skinId, mode, *index) : nullptr;
+    // LoadSkin has told the skin's author already when the index cannot be had.
+    const auto index = ReadSkinFile(kSkinIndexFile);
+    return index ? FindSkinNode(skinId, mode, **index) : nullptr;
 }

@@ -1,6 +1,5 @@
 #include "skin/controls/CControlUI.h"
 
-#include "diag/LogWriter.h"
 #include "plat/ui/Window.h"
 #include "skin/SkinValues.h"
 #include "skin/builder/CIDialogBuilder.h"
@@ -9,13 +8,6 @@
 CControlUI::CControlUI(std::weak_ptr<CIDialogBuilder> owner, int type) : type_(type), owner_(std::move(owner)) {}
 
 CControlUI::~CControlUI() = default;
-
-std::shared_ptr<CControlUI> CControlUI::GetRoot()
-{
-    if (const auto parent = parent_.lock())
-        return parent->GetRoot();
-    return shared_from_this();
-}
 
 void CControlUI::Mark(bool repaint, bool relayout)
 {
@@ -54,22 +46,6 @@ void CControlUI::SetFont(const CFontData& font)
 {
     font_ = font;
     InvalidateInParent();
-}
-
-void CControlUI::SetPos(int x, int y)
-{
-    pos_ = {x, y};
-    Mark(true, true);
-}
-
-void CControlUI::SetTextColors(plat::COLORREF hover, plat::COLORREF pressed, plat::COLORREF disabled,
-                               plat::COLORREF normal)
-{
-    textColors_[kStateHover] = hover;
-    textColors_[kStatePressed] = pressed;
-    textColors_[kStateDisabled] = disabled;
-    textColors_[kStateNormal] = normal;
-    needsRepaint_ = 1;
 }
 
 void CControlUI::Invalidate() { needsRepaint_ = 0; }
@@ -114,7 +90,7 @@ plat::LRESULT CControlUI::NotifyOwner(int code)
     return owner->Notify(plat::WM_COMMAND, code, GetControlId(), shared_from_this(), 0);
 }
 
-void CControlUI::SetAttribute(std::string_view name, std::string_view value)
+skin::Note CControlUI::SetAttribute(std::string_view name, std::string_view value)
 {
     static const AttributeTable<CControlUI> table(NameMatch::kExact, {
         {"ControlId", &CControlUI::SetControlIdValue},
@@ -130,50 +106,64 @@ void CControlUI::SetAttribute(std::string_view name, std::string_view value)
         {"ControlTextDisableColor", &CControlUI::SetDisabledColorValue},
         {"ControlTextFocusColor", &CControlUI::SetFocusColorValue},
     });
-    if (!table.Apply(*this, name, value)) {
-        const std::string unknown(name);
-        Common::WriteError(Common::GetLogWriter(), "skin: control type %d ignores the attribute \"%s\"", type_,
-                           unknown.c_str());
-    }
+    if (auto note = table.Apply(*this, name, value))
+        return *note;
+    return "unknown attribute of this control; ignored";
 }
 
-void CControlUI::SetControlIdValue(std::string_view value) { controlId_ = skin::ParseInt(value); }
-
-void CControlUI::SetEnabledValue(std::string_view value) { enabled_ = skin::ParseInt(value) != 0 ? 1 : 0; }
-
-void CControlUI::SetVisibleValue(std::string_view value) { visible_ = skin::ParseInt(value) != 0 ? 1 : 0; }
-
-void CControlUI::SetTextValue(std::string_view value) { text_ = value; }
-
-void CControlUI::SetFontValue(std::string_view value)
+skin::Note CControlUI::SetControlIdValue(std::string_view value)
 {
+    return skin::ReadNumberInto(controlId_, value, skin::NumberRange::kAny);
+}
+
+skin::Note CControlUI::SetEnabledValue(std::string_view value) { return skin::ReadFlagInto(enabled_, value); }
+
+skin::Note CControlUI::SetVisibleValue(std::string_view value) { return skin::ReadFlagInto(visible_, value); }
+
+skin::Note CControlUI::SetTextValue(std::string_view value)
+{
+    text_ = value;
+    return {};
+}
+
+skin::Note CControlUI::SetFontValue(std::string_view value)
+{
+    using skin::NumberRange;
     const auto parts = skin::SplitList(value);
     if (parts.size() != 5)
-        return;
-    font_ = CFontData(std::string(parts[0]), skin::ParseInt(parts[1]), skin::ParseInt(parts[3]) != 0,
-                      skin::ParseInt(parts[4]) != 0, static_cast<unsigned char>(skin::ParseInt(parts[2])) != 0);
+        return "needs face,height,underline,bold,italic, not " + std::to_string(parts.size()) + " parts; ignored";
+    const std::size_t face = parts[0].size() + 1;
+    static constexpr NumberRange kRanges[] = {NumberRange::kCoordinate, NumberRange::kAny, NumberRange::kAny,
+                                              NumberRange::kAny};
+    const auto numbers = skin::ReadNumbers(value.substr(face), kRanges);
+    const auto& n = *numbers.value;
+    font_ = CFontData(std::string(parts[0]), n[0], n[2] != 0, n[3] != 0, static_cast<unsigned char>(n[1]) != 0);
+    return numbers.note;
 }
 
-void CControlUI::SetPosValue(std::string_view value)
+skin::Note CControlUI::SetPosValue(std::string_view value)
 {
-    if (const auto xy = skin::ParseInts(value, 2))
-        pos_ = {(*xy)[0], (*xy)[1]};
+    const auto xy = skin::ReadNumbers(value, 2, skin::NumberRange::kCoordinate);
+    if (xy.value)
+        pos_ = {(*xy.value)[0], (*xy.value)[1]};
+    return xy.note;
 }
 
-void CControlUI::SetSizeValue(std::string_view value)
+skin::Note CControlUI::SetSizeValue(std::string_view value)
 {
-    if (const auto r = skin::ParseInts(value, 4))
-        sizeRect_ = {(*r)[0], (*r)[1], (*r)[2], (*r)[3]};
+    const auto r = skin::ReadNumbers(value, 4, skin::NumberRange::kCoordinate);
+    if (r.value)
+        sizeRect_ = {(*r.value)[0], (*r.value)[1], (*r.value)[2], (*r.value)[3]};
+    return r.note;
 }
 
-void CControlUI::SetColorValue(int state, std::string_view value)
+skin::Note CControlUI::SetColorValue(int state, std::string_view value)
 {
-    if (const auto color = skin::ParseColor(value))
-        textColors_[static_cast<std::size_t>(state)] = *color;
+    return skin::ReadColorInto(textColors_[static_cast<std::size_t>(state)], value);
 }
 
-void CControlUI::SetNormalColorValue(std::string_view value) { SetColorValue(kStateNormal, value); }
-void CControlUI::SetHoverColorValue(std::string_view value) { SetColorValue(kStateHover, value); }
-void CControlUI::SetPressedColorValue(std::string_view value) { SetColorValue(kStatePressed, value); }
-void CControlUI::SetDisabledColorValue(std::string_view value) { SetColorValue(kStateDisabled, value); }
-void CControlUI::SetFocusColorValue(std::string_view value) { SetColorValue(kStateFocused, value); }
+skin::Note CControlUI::SetNormalColorValue(std::string_view value) { return SetColorValue(kStateNormal, value); }
+skin::Note CControlUI::SetHoverColorValue(std::string_view value) { return SetColorValue(kStateHover, value); }
+skin::Note CControlUI::SetPressedColorValue(std::string_view value) { return SetColorValue(kStatePressed, value); }
+skin::Note CControlUI::SetDisabledColorValue(std::string_view value) { return SetColorValue(kStateDisabled, value); }
+skin::Note CControlUI::SetFocusColorValue(std::string_view value) { return SetColorValue(kStateFocused, value); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "plat/ui/Types.h"
+#include "skin/SkinValues.h"
 #include "skin/controls/CFontData.h"
 
 namespace plat {
@@ -57,8 +58,6 @@ public:
 
     virtual int GetControlId() const { return controlId_; }
     virtual int GetControlType() const { return type_; }
-    // The topmost control of the tree this one belongs to.
-    virtual std::shared_ptr<CControlUI> GetRoot();
 
     virtual bool IsEnabled() const { return enabled_ != 0; }
     virtual void SetEnabled(bool enabled);
@@ -71,9 +70,6 @@ public:
     bool NeedsRepaint() const { return needsRepaint_ != 0; }
     bool NeedsRelayout() const { return needsRelayout_ != 0; }
     virtual void SetFont(const CFontData& font);
-    virtual void SetPos(int x, int y);
-    virtual void SetTextColors(plat::COLORREF hover, plat::COLORREF pressed, plat::COLORREF disabled,
-                               plat::COLORREF normal);
     void SetPressed() { pressed_ = 1; }
     void ClearPressed() { pressed_ = 0; }
     void Check() { checked_ = 1; }
@@ -84,9 +80,10 @@ public:
     virtual void Invalidate();
     // Repaints the part of the parent window under the control, so transparent parts follow.
     virtual void InvalidateInParent();
-    // Applies one attribute of the control's element. Each kind handles its own names first
-    // and hands the rest to its base; names nobody knows are logged and ignored.
-    virtual void SetAttribute(std::string_view name, std::string_view value);
+    // Applies one attribute of the control's element and says what the skin's author should
+    // hear about it. Each kind handles its own names first and hands the rest to its base;
+    // names nobody knows are ignored.
+    virtual skin::Note SetAttribute(std::string_view name, std::string_view value);
     virtual int Paint(plat::DC&) { return 0; }
     std::shared_ptr<CControlUI> GetSelf() { return shared_from_this(); }
     // Sets up the window after it was created: font, tooltip, place, visibility, enabling.
@@ -148,19 +145,19 @@ protected:
     int controlId_ = 0;
 
 private:
-    void SetControlIdValue(std::string_view value);
-    void SetEnabledValue(std::string_view value);
-    void SetVisibleValue(std::string_view value);
-    void SetTextValue(std::string_view value);
-    void SetFontValue(std::string_view value);
-    void SetPosValue(std::string_view value);
-    void SetSizeValue(std::string_view value);
-    void SetNormalColorValue(std::string_view value);
-    void SetHoverColorValue(std::string_view value);
-    void SetPressedColorValue(std::string_view value);
-    void SetDisabledColorValue(std::string_view value);
-    void SetFocusColorValue(std::string_view value);
-    void SetColorValue(int state, std::string_view value);
+    skin::Note SetControlIdValue(std::string_view value);
+    skin::Note SetEnabledValue(std::string_view value);
+    skin::Note SetVisibleValue(std::string_view value);
+    skin::Note SetTextValue(std::string_view value);
+    skin::Note SetFontValue(std::string_view value);
+    skin::Note SetPosValue(std::string_view value);
+    skin::Note SetSizeValue(std::string_view value);
+    skin::Note SetNormalColorValue(std::string_view value);
+    skin::Note SetHoverColorValue(std::string_view value);
+    skin::Note SetPressedColorValue(std::string_view value);
+    skin::Note SetDisabledColorValue(std::string_view value);
+    skin::Note SetFocusColorValue(std::string_view value);
+    skin::Note SetColorValue(int state, std::string_view value);
 
     int type_;
     std::vector<std::shared_ptr<CControlUI>> children_;

@@ -19,6 +19,14 @@ const plat::Bitmap* Picture(const std::string& name)
     return image && !image->bitmap.IsNull() ? &image->bitmap : nullptr;
 }
 
+// Keeps the name of a picture that can be had, else nothing.
+skin::Note KeepPicture(std::string& field, std::string_view name)
+{
+    auto picture = CImageManager::Instance().ReadPicture(name);
+    field = std::move(*picture.value);
+    return picture.note;
+}
+
 }  // namespace
 
 // The memory picture a paint draws into, copied to the screen after the last part.
@@ -51,11 +59,11 @@ void CSliderCtrlEx::ApplyLabelRange()
 
 const plat::Font* CSliderCtrlEx::GetLabelFont() const { return GetFont(); }
 
-void CSliderCtrlEx::SetLeftPicture(std::string_view name) { leftPicture_ = CImageManager::Instance().LoadedName(name); }
+skin::Note CSliderCtrlEx::SetLeftPicture(std::string_view name) { return KeepPicture(leftPicture_, name); }
 
-void CSliderCtrlEx::SetRightPicture(std::string_view name) { rightPicture_ = CImageManager::Instance().LoadedName(name); }
+skin::Note CSliderCtrlEx::SetRightPicture(std::string_view name) { return KeepPicture(rightPicture_, name); }
 
-void CSliderCtrlEx::SetThumbPicture(std::string_view name) { thumbPicture_ = CImageManager::Instance().LoadedName(name); }
+skin::Note CSliderCtrlEx::SetThumbPicture(std::string_view name) { return KeepPicture(thumbPicture_, name); }
 
 int CSliderCtrlEx::Position() const { return static_cast<int>(plat::SendMessage(GetSafeHwnd(), plat::TBM_GETPOS)); }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plat/ui/Slider.h"
+#include "skin/SkinValues.h"
 
 namespace plat {
 class Bitmap;
@@ -39,9 +40,10 @@ public:
     const std::vector<std::string>& GetTickLabels() const { return labels_; }
     // The font of the labels: the window's unless a kind says otherwise.
     virtual const plat::Font* GetLabelFont() const;
-    void SetLeftPicture(std::string_view name);
-    void SetRightPicture(std::string_view name);
-    void SetThumbPicture(std::string_view name);
+    // A picture that cannot be had is not drawn; the note says so.
+    skin::Note SetLeftPicture(std::string_view name);
+    skin::Note SetRightPicture(std::string_view name);
+    skin::Note SetThumbPicture(std::string_view name);
 
     // Where the last paint put the thumb and the channel (client coordinates).
     const plat::Rect& GetThumbRect() const { return thumbRect_; }

@@ -65,7 +65,7 @@ CUIButton::CUIButton(std::weak_ptr<CIDialogBuilder> owner)
 {
 }
 
-void CUIButton::SetAttribute(std::string_view name, std::string_view value)
+skin::Note CUIButton::SetAttribute(std::string_view name, std::string_view value)
 {
     static const AttributeTable<CUIButton> table(NameMatch::kIgnoreCase, {
         {"ButtonNormalBG", &CUIButton::SetNormalPicture},
@@ -77,27 +77,29 @@ void CUIButton::SetAttribute(std::string_view name, std::string_view value)
         {"TextRt", &CUIButton::SetTextRectValue},
         {"ToolTipsText", &CUIButton::SetToolTipValue},
     });
-    if (!table.Apply(*this, name, value))
-        CWindowControl::SetAttribute(name, value);
+    if (auto note = table.Apply(*this, name, value))
+        return *note;
+    return CWindowControl::SetAttribute(name, value);
 }
 
-void CUIButton::SetPicture(int state, std::string_view name)
+skin::Note CUIButton::SetPicture(int state, std::string_view name)
 {
-    pictures_[static_cast<std::size_t>(state)] = CImageManager::Instance().LoadedName(name);
+    auto picture = CImageManager::Instance().ReadPicture(name);
+    pictures_[static_cast<std::size_t>(state)] = std::move(*picture.value);
+    return picture.note;
 }
 
-void CUIButton::SetNoPictureValue(std::string_view value) { noPictureBackground_ = skin::ParseInt(value) != 0; }
-
-void CUIButton::SetTextRectValue(std::string_view value)
+skin::Note CUIButton::SetNoPictureValue(std::string_view value)
 {
-    if (const auto r = skin::ParseInts(value, 4))
-        textRect_ = {(*r)[0], (*r)[1], (*r)[2], (*r)[3]};
+    return skin::ReadFlagInto(noPictureBackground_, value);
 }
 
-void CUIButton::SetToolTipValue(std::string_view value)
+skin::Note CUIButton::SetTextRectValue(std::string_view value)
 {
-    if (!value.empty())
-        tooltipText_ = value;
+    const auto r = skin::ReadNumbers(value, 4, skin::NumberRange::kCoordinate);
+    if (r.value)
+        textRect_ = {(*r.value)[0], (*r.value)[1], (*r.value)[2], (*r.value)[3]};
+    return r.note;
 }
 
 bool CUIButton::CreateControlWindow()
@@ -108,19 +110,13 @@ bool CUIButton::CreateControlWindow()
 bool CUIButton::InitWindow()
 {
     plat::Button::SetFont(font_.Get(), false);
-    if (!tooltipText_.empty())
-        tooltip_.SetText(GetSafeHwnd(), tooltipText_);
+    tooltip_.Attach(GetSafeHwnd());
     SetWindowText(text_);
     PlaceWindow();
     return true;
 }
 
-void CUIButton::SetToolTipText(std::string_view text)
-{
-    tooltipText_ = text;
-    if (GetSafeHwnd())
-        tooltip_.SetText(GetSafeHwnd(), tooltipText_);
-}
+void CUIButton::SetToolTipText(std::string_view text) { tooltip_.SetText(GetSafeHwnd(), text); }
 
 void CUIButton::SetHighlighted(bool highlighted)
 {
@@ -136,7 +132,8 @@ plat::LRESULT CUIButton::WindowProc(plat::UINT message, plat::WPARAM wParam, pla
     case plat::WM_LBUTTONDOWN:
     case plat::WM_LBUTTONDBLCLK:
     case plat::WM_LBUTTONUP:
-        if (TrackPointer(*this, *this, message))
+    case plat::WM_CAPTURECHANGED:
+        if (TrackPointer(*this, *this, message, wParam, lParam))
             InvalidateRect(nullptr, false);
         break;
     case plat::WM_ERASEBKGND:
@@ -189,7 +186,7 @@ void CUIButton::Draw(const plat::DRAWITEMSTRUCT& item)
     PaintParentBackground(*this, dc);
     DrawFace(dc, whole, state);
     dc.SetTextColor(GetTextColor(state));
-    DrawCaption(dc, whole);
+    DrawCaption(dc, whole, selected);
     item.hDC->BitBlt(item.rcItem.left, item.rcItem.top, whole.Width(), whole.Height(), dc, 0, 0);
 }
 
@@ -212,12 +209,12 @@ void CUIButton::DrawFace(plat::DC& dc, const plat::Rect& item, int state) const
         CImageManager::DrawImage(&image->bitmap, &dc, item, {0, 0, image->width, image->height});
 }
 
-void CUIButton::DrawCaption(plat::DC& dc, const plat::Rect& item)
+void CUIButton::DrawCaption(plat::DC& dc, const plat::Rect& item, bool pressed)
 {
     if (textRect_.IsEmpty())
         textRect_ = item;
-    // While the mouse button is held on it, the caption sinks by a pixel.
-    const int sink = IsPressed() ? 1 : 0;
+    // While the button shows pressed, the caption sinks by a pixel.
+    const int sink = pressed ? 1 : 0;
     plat::Rect rect = textRect_.Offset(sink, sink);
     constexpr plat::UINT kFormat = plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE;
     const std::string caption = GetWindowText();

@@ -18,7 +18,7 @@ class CUIButton : public CWindowControl<plat::Button> {
 public:
     explicit CUIButton(std::weak_ptr<CIDialogBuilder> owner);
 
-    void SetAttribute(std::string_view name, std::string_view value) override;
+    skin::Note SetAttribute(std::string_view name, std::string_view value) override;
     bool CreateControlWindow() override;
     bool InitWindow() override;
     void SetToolTipText(std::string_view text) override;
@@ -31,26 +31,25 @@ protected:
     plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
 
 private:
-    void SetPicture(int state, std::string_view name);
-    void SetNormalPicture(std::string_view value) { SetPicture(kStateNormal, value); }
-    void SetDisabledPicture(std::string_view value) { SetPicture(kStateDisabled, value); }
-    void SetFocusPicture(std::string_view value) { SetPicture(kStateFocused, value); }
-    void SetHoverPicture(std::string_view value) { SetPicture(kStateHover, value); }
-    void SetPressedPicture(std::string_view value) { SetPicture(kStatePressed, value); }
-    void SetNoPictureValue(std::string_view value);
-    void SetTextRectValue(std::string_view value);
-    void SetToolTipValue(std::string_view value);
+    skin::Note SetPicture(int state, std::string_view name);
+    skin::Note SetNormalPicture(std::string_view value) { return SetPicture(kStateNormal, value); }
+    skin::Note SetDisabledPicture(std::string_view value) { return SetPicture(kStateDisabled, value); }
+    skin::Note SetFocusPicture(std::string_view value) { return SetPicture(kStateFocused, value); }
+    skin::Note SetHoverPicture(std::string_view value) { return SetPicture(kStateHover, value); }
+    skin::Note SetPressedPicture(std::string_view value) { return SetPicture(kStatePressed, value); }
+    skin::Note SetNoPictureValue(std::string_view value);
+    skin::Note SetTextRectValue(std::string_view value);
+    skin::Note SetToolTipValue(std::string_view value) { return tooltip_.SetTextValue(value); }
 
     void Draw(const plat::DRAWITEMSTRUCT& item);
     // The face of `state` over the item: a gradient, or the state's picture.
     void DrawFace(plat::DC& dc, const plat::Rect& item, int state) const;
-    void DrawCaption(plat::DC& dc, const plat::Rect& item);
+    void DrawCaption(plat::DC& dc, const plat::Rect& item, bool pressed);
     void Clicked();
 
     std::array<std::string, kStateCount> pictures_;
     bool noPictureBackground_ = false;
     plat::Rect textRect_;
-    std::string tooltipText_;
     bool highlighted_ = false;
     ControlToolTip tooltip_;
 };

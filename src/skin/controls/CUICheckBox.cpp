@@ -7,11 +7,12 @@ TALVEN_REGISTER_CONTROL("CheckBox", CUICheckBox)
 
 CUICheckBox::CUICheckBox(std::weak_ptr<CIDialogBuilder> owner) : CUIChoiceBox(std::move(owner), kControlCheckBox) {}
 
-void CUICheckBox::SetAttribute(std::string_view name, std::string_view value)
+skin::Note CUICheckBox::SetAttribute(std::string_view name, std::string_view value)
 {
     static const AttributeTable<CUICheckBox> table(NameMatch::kExact, {
         {"CheckBoxPic", &CUICheckBox::SetPicture},
     });
-    if (!table.Apply(*this, name, value))
-        CUIChoiceBox::SetAttribute(name, value);
+    if (auto note = table.Apply(*this, name, value))
+        return *note;
+    return CUIChoiceBox::SetAttribute(name, value);
 }

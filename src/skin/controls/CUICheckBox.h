@@ -7,7 +7,7 @@ class CUICheckBox : public CUIChoiceBox {
 public:
     explicit CUICheckBox(std::weak_ptr<CIDialogBuilder> owner);
 
-    void SetAttribute(std::string_view name, std::string_view value) override;
+    skin::Note SetAttribute(std::string_view name, std::string_view value) override;
 
 protected:
     bool CheckedAfterClick() const override { return checked_ == 0; }

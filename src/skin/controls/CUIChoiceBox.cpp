@@ -65,12 +65,14 @@ int CUIChoiceBox::FrameIndex(int state, bool checked)
     return checked ? column + kCheckedColumns : column;
 }
 
-void CUIChoiceBox::SetPicture(std::string_view name)
+skin::Note CUIChoiceBox::SetPicture(std::string_view name)
 {
     picture_ = name;
     plat::Rect placement;
-    if (!CImageManager::Instance().LoadImageRect(picture_, placement, kFrameCount, kStripFrameMode))
-        picture_.clear();
+    if (picture_.empty() || CImageManager::Instance().LoadImageRect(picture_, placement, kFrameCount, kStripFrameMode))
+        return {};
+    picture_.clear();
+    return CImageManager::MissingPictureNote(name);
 }
 
 plat::LRESULT CUIChoiceBox::WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam)
@@ -94,7 +96,7 @@ plat::LRESULT CUIChoiceBox::WindowProc(plat::UINT message, plat::WPARAM wParam, 
     default:
         break;
     }
-    if (TrackPointer(*this, *this, message))
+    if (TrackPointer(*this, *this, message, wParam, lParam))
         InvalidateRect(nullptr, false);
     return CWindowControl::WindowProc(message, wParam, lParam);
 }

@@ -38,7 +38,7 @@ protected:
     // Stores the check state and repaints (BM_SETCHECK).
     virtual void ApplyCheck(bool checked);
     // Loads the strip into the picture cache; a strip that cannot be loaded draws no box.
-    void SetPicture(std::string_view name);
+    skin::Note SetPicture(std::string_view name);
     plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
 
 private:

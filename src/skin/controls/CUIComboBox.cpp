@@ -20,12 +20,6 @@ constexpr plat::COLORREF kListBackground = plat::RGB(255, 255, 255);
 // Where text starts: twice the width of a system edge.
 int TextLeft() { return 2 * plat::GetSystemMetrics(plat::SM_CXEDGE); }
 
-void SetColor(plat::COLORREF& field, std::string_view value)
-{
-    if (const auto color = skin::ParseColor(value))
-        field = *color;
-}
-
 }  // namespace
 
 CUIComboBox::CUIComboBox(std::weak_ptr<CIDialogBuilder> owner)
@@ -33,7 +27,7 @@ CUIComboBox::CUIComboBox(std::weak_ptr<CIDialogBuilder> owner)
 {
 }
 
-void CUIComboBox::SetAttribute(std::string_view name, std::string_view value)
+skin::Note CUIComboBox::SetAttribute(std::string_view name, std::string_view value)
 {
     static const AttributeTable<CUIComboBox> table(NameMatch::kExact, {
         {"DropDownType", &CUIComboBox::SetDropDownValue},
@@ -42,15 +36,22 @@ void CUIComboBox::SetAttribute(std::string_view name, std::string_view value)
         {"TriangleColor", &CUIComboBox::SetTriangleValue},
         {"TriangleBGColor", &CUIComboBox::SetTriangleBackgroundValue},
     });
-    if (!table.Apply(*this, name, value))
-        CWindowControl::SetAttribute(name, value);
+    if (auto note = table.Apply(*this, name, value))
+        return *note;
+    return CWindowControl::SetAttribute(name, value);
 }
 
-void CUIComboBox::SetDropDownValue(std::string_view value) { dropDownType_ = skin::ParseInt(value); }
-void CUIComboBox::SetBackgroundValue(std::string_view value) { SetColor(backgroundColor_, value); }
-void CUIComboBox::SetFrameValue(std::string_view value) { SetColor(frameColor_, value); }
-void CUIComboBox::SetTriangleValue(std::string_view value) { SetColor(triangleColor_, value); }
-void CUIComboBox::SetTriangleBackgroundValue(std::string_view value) { SetColor(triangleBackgroundColor_, value); }
+skin::Note CUIComboBox::SetDropDownValue(std::string_view value)
+{
+    return skin::ReadNumberInto(dropDownType_, value, skin::NumberRange::kAny);
+}
+skin::Note CUIComboBox::SetBackgroundValue(std::string_view value) { return skin::ReadColorInto(backgroundColor_, value); }
+skin::Note CUIComboBox::SetFrameValue(std::string_view value) { return skin::ReadColorInto(frameColor_, value); }
+skin::Note CUIComboBox::SetTriangleValue(std::string_view value) { return skin::ReadColorInto(triangleColor_, value); }
+skin::Note CUIComboBox::SetTriangleBackgroundValue(std::string_view value)
+{
+    return skin::ReadColorInto(triangleBackgroundColor_, value);
+}
 
 bool CUIComboBox::CreateControlWindow()
 {
@@ -247,7 +248,7 @@ plat::LRESULT CUIComboBox::WindowProc(plat::UINT message, plat::WPARAM wParam, p
     default:
         break;
     }
-    if (TrackPointer(*this, *this, message))
+    if (TrackPointer(*this, *this, message, wParam, lParam))
         InvalidateRect(nullptr, false);
     const plat::LRESULT result = CWindowControl::WindowProc(message, wParam, lParam);
     if (message == plat::WM_ENABLE || message == plat::WM_SETFOCUS || message == plat::WM_KILLFOCUS)

@@ -24,7 +24,7 @@ public:
 
     explicit CUIComboBox(std::weak_ptr<CIDialogBuilder> owner);
 
-    void SetAttribute(std::string_view name, std::string_view value) override;
+    skin::Note SetAttribute(std::string_view name, std::string_view value) override;
     bool CreateControlWindow() override;
     bool InitWindow() override;
 
@@ -39,11 +39,11 @@ protected:
     plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
 
 private:
-    void SetDropDownValue(std::string_view value);
-    void SetBackgroundValue(std::string_view value);
-    void SetFrameValue(std::string_view value);
-    void SetTriangleValue(std::string_view value);
-    void SetTriangleBackgroundValue(std::string_view value);
+    skin::Note SetDropDownValue(std::string_view value);
+    skin::Note SetBackgroundValue(std::string_view value);
+    skin::Note SetFrameValue(std::string_view value);
+    skin::Note SetTriangleValue(std::string_view value);
+    skin::Note SetTriangleBackgroundValue(std::string_view value);
 
     void Paint();
     void DrawFace(plat::DC& dc, const plat::Rect& client);

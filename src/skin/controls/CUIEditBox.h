@@ -3,25 +3,31 @@
 #include "skin/SkinValues.h"
 #include "skin/controls/AttributeTable.h"
 #include "skin/controls/CWindowControl.h"
+#include "skin/controls/ControlToolTip.h"
 
 // The skin side of the edit boxes, over a flat edit class (CSingleEditEx or a kind of it):
-// the colour attributes (names matched ignoring case), the window made in the dialog with
-// the edit's style, and the text and font set up. Edit boxes send the dialog nothing; the
-// dialog reads their text when it needs it.
+// the colour attributes and the tooltip (names matched ignoring case), the window made in
+// the dialog with the edit's style, and the text, font and tooltip set up. Edit boxes send
+// the dialog nothing; the dialog reads their text when it needs it.
 template <class EditBase>
 class CUIEditBox : public CWindowControl<EditBase> {
 public:
-    CUIEditBox(std::weak_ptr<CIDialogBuilder> owner, int type) : CWindowControl<EditBase>(std::move(owner), type) {}
+    CUIEditBox(std::weak_ptr<CIDialogBuilder> owner, int type)
+        : CWindowControl<EditBase>(std::move(owner), type), tooltip_(0)
+    {
+    }
 
-    void SetAttribute(std::string_view name, std::string_view value) override
+    skin::Note SetAttribute(std::string_view name, std::string_view value) override
     {
         static const AttributeTable<CUIEditBox> table(NameMatch::kIgnoreCase, {
             {"FrameColor", &CUIEditBox::SetFrameValue},
             {"BGColor", &CUIEditBox::SetFillValue},
             {"TextColor", &CUIEditBox::SetTextColorValue},
+            {"ToolTipsText", &CUIEditBox::SetToolTipValue},
         });
-        if (!table.Apply(*this, name, value))
-            CWindowControl<EditBase>::SetAttribute(name, value);
+        if (auto note = table.Apply(*this, name, value))
+            return *note;
+        return CWindowControl<EditBase>::SetAttribute(name, value);
     }
 
     bool CreateControlWindow() override
@@ -34,24 +40,28 @@ public:
     {
         this->SetWindowText(this->text_);
         this->SetFont(this->font_.Get(), false);
+        tooltip_.Attach(this->GetSafeHwnd());
         this->PlaceWindow();
         return true;
     }
 
+    void SetToolTipText(std::string_view text) override { tooltip_.SetText(this->GetSafeHwnd(), text); }
+
 private:
-    void SetFrameValue(std::string_view value)
+    skin::Note SetFrameValue(std::string_view value) { return ReadColorWith(&EditBase::SetFrameColor, value); }
+    skin::Note SetFillValue(std::string_view value) { return ReadColorWith(&EditBase::SetFillColor, value); }
+    skin::Note SetTextColorValue(std::string_view value) { return ReadColorWith(&EditBase::SetTextColor, value); }
+    skin::Note SetToolTipValue(std::string_view value) { return tooltip_.SetTextValue(value); }
+
+    // The edit keeps its colours behind setters.
+    template <class Setter>
+    skin::Note ReadColorWith(Setter set, std::string_view value)
     {
-        if (const auto color = skin::ParseColor(value))
-            this->SetFrameColor(*color);
+        const auto color = skin::ReadColor(value);
+        if (color.value)
+            (this->*set)(*color.value);
+        return color.note;
     }
-    void SetFillValue(std::string_view value)
-    {
-        if (const auto color = skin::ParseColor(value))
-            this->SetFillColor(*color);
-    }
-    void SetTextColorValue(std::string_view value)
-    {
-        if (const auto color = skin::ParseColor(value))
-            EditBase::SetTextColor(*color);
-    }
+
+    ControlToolTip tooltip_;
 };

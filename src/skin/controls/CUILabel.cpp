@@ -83,7 +83,7 @@ CUILabel::CUILabel(std::weak_ptr<CIDialogBuilder> owner, int type)
 {
 }
 
-void CUILabel::SetAttribute(std::string_view name, std::string_view value)
+skin::Note CUILabel::SetAttribute(std::string_view name, std::string_view value)
 {
     static const AttributeTable<CUILabel> table(NameMatch::kExact, {
         {"LabelBackColor", &CUILabel::SetBackColorValue},
@@ -91,34 +91,35 @@ void CUILabel::SetAttribute(std::string_view name, std::string_view value)
         {"LabelBackIco", &CUILabel::SetBackIconValue},
         {"ToolTipsText", &CUILabel::SetToolTipValue},
     });
-    if (!table.Apply(*this, name, value))
-        CWindowControl::SetAttribute(name, value);
+    if (auto note = table.Apply(*this, name, value))
+        return *note;
+    return CWindowControl::SetAttribute(name, value);
 }
 
-void CUILabel::SetBackColorValue(std::string_view value)
+skin::Note CUILabel::SetBackColorValue(std::string_view value)
 {
-    if (const auto color = skin::ParseColor(value)) {
-        backgroundColor_ = *color;
-        backgroundBrush_ = plat::Brush::Solid(*color);
+    const auto color = skin::ReadColor(value);
+    if (color.value) {
+        backgroundColor_ = *color.value;
+        backgroundBrush_ = plat::Brush::Solid(*color.value);
     }
+    return color.note;
 }
 
-void CUILabel::SetBackPictureValue(std::string_view value)
+skin::Note CUILabel::SetBackPictureValue(std::string_view value)
 {
-    backgroundPicture_ = CImageManager::Instance().LoadedName(value);
+    auto picture = CImageManager::Instance().ReadPicture(value);
+    backgroundPicture_ = std::move(*picture.value);
+    return picture.note;
 }
 
 // The icon is a picture of the skin, drawn 16 x 16 in the top-left corner when the label
 // has no background picture.
-void CUILabel::SetBackIconValue(std::string_view value)
+skin::Note CUILabel::SetBackIconValue(std::string_view value)
 {
-    icon_ = CImageManager::Instance().LoadedName(value);
-}
-
-void CUILabel::SetToolTipValue(std::string_view value)
-{
-    if (!value.empty())
-        tooltipText_ = value;
+    auto picture = CImageManager::Instance().ReadPicture(value);
+    icon_ = std::move(*picture.value);
+    return picture.note;
 }
 
 bool CUILabel::CreateControlWindow()
@@ -129,8 +130,7 @@ bool CUILabel::CreateControlWindow()
 bool CUILabel::InitWindow()
 {
     plat::Static::SetFont(font_.Get(), true);
-    if (!tooltipText_.empty())
-        tooltip_.SetText(GetSafeHwnd(), tooltipText_);
+    tooltip_.Attach(GetSafeHwnd());
     // Placed first, so that sizing grows the label from its final top-left corner.
     PlaceWindow();
     SizeToText(0, 0);
@@ -149,12 +149,7 @@ void CUILabel::SetTextSized(std::string_view text, int maxWidth, int maxHeight)
     Invalidate();
 }
 
-void CUILabel::SetToolTipText(std::string_view text)
-{
-    tooltipText_ = text;
-    if (GetSafeHwnd())
-        tooltip_.SetText(GetSafeHwnd(), tooltipText_);
-}
+void CUILabel::SetToolTipText(std::string_view text) { tooltip_.SetText(GetSafeHwnd(), text); }
 
 void CUILabel::SizeToText(int maxWidth, int maxHeight)
 {
@@ -237,7 +232,7 @@ plat::LRESULT CUILabel::WindowProc(plat::UINT message, plat::WPARAM wParam, plat
     case plat::WM_LBUTTONDOWN:
     case plat::WM_LBUTTONDBLCLK:
     case plat::WM_LBUTTONUP:
-        if (IsWindowEnabled() && TrackPointer(*this, *this, message))
+        if (IsWindowEnabled() && TrackPointer(*this, *this, message, wParam, lParam))
             Invalidate();
         break;
     case plat::WM_ERASEBKGND:

@@ -15,7 +15,7 @@ class CUILabel : public CWindowControl<plat::Static> {
 public:
     explicit CUILabel(std::weak_ptr<CIDialogBuilder> owner, int type = kControlLabel);
 
-    void SetAttribute(std::string_view name, std::string_view value) override;
+    skin::Note SetAttribute(std::string_view name, std::string_view value) override;
     bool CreateControlWindow() override;
     bool InitWindow() override;
     // Sets the text and sizes the label to it.
@@ -39,10 +39,10 @@ protected:
     const std::optional<plat::COLORREF>& BackgroundColor() const { return backgroundColor_; }
 
 private:
-    void SetBackColorValue(std::string_view value);
-    void SetBackPictureValue(std::string_view value);
-    void SetBackIconValue(std::string_view value);
-    void SetToolTipValue(std::string_view value);
+    skin::Note SetBackColorValue(std::string_view value);
+    skin::Note SetBackPictureValue(std::string_view value);
+    skin::Note SetBackIconValue(std::string_view value);
+    skin::Note SetToolTipValue(std::string_view value) { return tooltip_.SetTextValue(value); }
 
     void PaintBackground(plat::DC& dc);
     plat::LRESULT AnswerColorRequest(plat::DC& dc);
@@ -52,6 +52,5 @@ private:
     plat::Brush backgroundBrush_ = plat::Brush::Null();
     std::string backgroundPicture_;
     std::string icon_;
-    std::string tooltipText_;
     ControlToolTip tooltip_;
 };

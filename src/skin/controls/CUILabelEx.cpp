@@ -18,32 +18,43 @@ bool IsState(int state) { return state >= 0 && state < kStateCount; }
 
 CUILabelEx::CUILabelEx(std::weak_ptr<CIDialogBuilder> owner) : CUILabel(std::move(owner), kControlLabelEx) {}
 
-void CUILabelEx::SetAttribute(std::string_view name, std::string_view value)
+skin::Note CUILabelEx::SetAttribute(std::string_view name, std::string_view value)
 {
     static const AttributeTable<CUILabelEx> table(NameMatch::kIgnoreCase, {
         {"LabelExText", &CUILabelEx::AddSegmentValue},
     });
-    if (!table.Apply(*this, name, value))
-        CUILabel::SetAttribute(name, value);
+    if (auto note = table.Apply(*this, name, value))
+        return *note;
+    return CUILabel::SetAttribute(name, value);
 }
 
-void CUILabelEx::AddSegmentValue(std::string_view value)
+skin::Note CUILabelEx::AddSegmentValue(std::string_view value)
 {
     const auto parts = skin::SplitList(value);
     if ((parts.size() - 1) % 4 != 0)
-        return;
+        return "needs a text and groups of state,red,green,blue, not " + std::to_string(parts.size()) +
+               " parts; ignored";
     LabelSegment segment;
     segment.text = parts[0];
+    skin::Note note;
     const std::size_t groups = std::min((parts.size() - 1) / 4, kMaxColorGroups);
+    if (groups < (parts.size() - 1) / 4)
+        note = "only the first " + std::to_string(kMaxColorGroups) + " colour groups are read";
     for (std::size_t group = 0; group < groups; ++group) {
-        const std::size_t at = 1 + group * 4;
-        const int state = skin::ParseInt(parts[at]);
-        if (!IsState(state))
+        int numbers[4];
+        for (std::size_t i = 0; i < 4; ++i) {
+            const auto number = skin::ReadNumber(parts[1 + group * 4 + i], skin::NumberRange::kAny);
+            numbers[i] = *number.value;
+            note = skin::JoinNotes(std::move(note), number.note);
+        }
+        if (!IsState(numbers[0])) {
+            note = skin::JoinNotes(std::move(note), "state " + std::to_string(numbers[0]) + " is not 0 to 5; skipped");
             continue;
-        segment.colors[static_cast<std::size_t>(state)] =
-            plat::RGB(skin::ParseInt(parts[at + 1]), skin::ParseInt(parts[at + 2]), skin::ParseInt(parts[at + 3]));
+        }
+        segment.colors[static_cast<std::size_t>(numbers[0])] = plat::RGB(numbers[1], numbers[2], numbers[3]);
     }
     segments_.push_back(std::move(segment));
+    return note;
 }
 
 bool CUILabelEx::InitWindow()
@@ -106,7 +117,7 @@ void CUILabelEx::PaintSegments()
         dc->DrawText(GetWindowText(), rect, kFormat);
         return;
     }
-    const int state = ButtonDrawState(IsWindowEnabled(), IsPressed(), IsHover(), plat::GetFocus() == GetSafeHwnd());
+    const int state = ButtonDrawState(IsWindowEnabled(), ShowsPressed(*this), IsHover(), plat::GetFocus() == GetSafeHwnd());
     const plat::COLORREF stateColor = state == kStateDisabled ? labelColor : GetTextColor(state);
     int left = client.left;
     for (const LabelSegment& segment : segments_) {

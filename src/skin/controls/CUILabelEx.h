@@ -18,7 +18,7 @@ class CUILabelEx : public CUILabel {
 public:
     explicit CUILabelEx(std::weak_ptr<CIDialogBuilder> owner);
 
-    void SetAttribute(std::string_view name, std::string_view value) override;
+    skin::Note SetAttribute(std::string_view name, std::string_view value) override;
     bool InitWindow() override;
 
     // Replaces the text of segment `index` (and its colour of `state` when the state is 0
@@ -32,7 +32,7 @@ protected:
 
 private:
     // "text,state,R,G,B,..." with up to six groups of four numbers adds a segment.
-    void AddSegmentValue(std::string_view value);
+    skin::Note AddSegmentValue(std::string_view value);
     void ShowJoinedText();
     void PaintSegments();
 

@@ -12,13 +12,14 @@ CUILink::CUILink(std::weak_ptr<CIDialogBuilder> owner) : CUILabel(std::move(owne
     SetTextColor(kStateHover, plat::RGB(0, 0, 255));
 }
 
-void CUILink::SetAttribute(std::string_view name, std::string_view value)
+skin::Note CUILink::SetAttribute(std::string_view name, std::string_view value)
 {
     static const AttributeTable<CUILink> table(NameMatch::kIgnoreCase, {
         {"LinkUrl", &CUILink::SetUrlValue},
     });
-    if (!table.Apply(*this, name, value))
-        CUILabel::SetAttribute(name, value);
+    if (auto note = table.Apply(*this, name, value))
+        return *note;
+    return CUILabel::SetAttribute(name, value);
 }
 
 plat::LRESULT CUILink::WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam)

@@ -10,7 +10,7 @@ class CUILink : public CUILabel {
 public:
     explicit CUILink(std::weak_ptr<CIDialogBuilder> owner);
 
-    void SetAttribute(std::string_view name, std::string_view value) override;
+    skin::Note SetAttribute(std::string_view name, std::string_view value) override;
     // Opens the link's address; nothing when it has none.
     void OnClicked() override;
 
@@ -18,7 +18,11 @@ protected:
     plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
 
 private:
-    void SetUrlValue(std::string_view value) { url_ = value; }
+    skin::Note SetUrlValue(std::string_view value)
+    {
+        url_ = value;
+        return {};
+    }
 
     std::string url_;
 };

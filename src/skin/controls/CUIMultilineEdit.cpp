@@ -9,15 +9,16 @@ CUIMultilineEdit::CUIMultilineEdit(std::weak_ptr<CIDialogBuilder> owner)
 {
 }
 
-void CUIMultilineEdit::SetAttribute(std::string_view name, std::string_view value)
+skin::Note CUIMultilineEdit::SetAttribute(std::string_view name, std::string_view value)
 {
     static const AttributeTable<CUIMultilineEdit> table(NameMatch::kIgnoreCase, {
         {"ReadOnly", &CUIMultilineEdit::SetReadOnlyValue},
         {"WsVscroll", &CUIMultilineEdit::SetVScrollValue},
         {"WsHscroll", &CUIMultilineEdit::SetHScrollValue},
     });
-    if (!table.Apply(*this, name, value))
-        CUIEditBox::SetAttribute(name, value);
+    if (auto note = table.Apply(*this, name, value))
+        return *note;
+    return CUIEditBox::SetAttribute(name, value);
 }
 
 std::uint32_t CUIMultilineEdit::EditStyle() const

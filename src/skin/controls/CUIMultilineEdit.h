@@ -9,13 +9,13 @@ class CUIMultilineEdit : public CUIEditBox<CMultiLineEditEx> {
 public:
     explicit CUIMultilineEdit(std::weak_ptr<CIDialogBuilder> owner);
 
-    void SetAttribute(std::string_view name, std::string_view value) override;
+    skin::Note SetAttribute(std::string_view name, std::string_view value) override;
     std::uint32_t EditStyle() const override;
 
 private:
-    void SetReadOnlyValue(std::string_view value) { readOnly_ = skin::ParseInt(value) != 0; }
-    void SetVScrollValue(std::string_view value) { vScroll_ = skin::ParseInt(value) != 0; }
-    void SetHScrollValue(std::string_view value) { hScroll_ = skin::ParseInt(value) != 0; }
+    skin::Note SetReadOnlyValue(std::string_view value) { return skin::ReadFlagInto(readOnly_, value); }
+    skin::Note SetVScrollValue(std::string_view value) { return skin::ReadFlagInto(vScroll_, value); }
+    skin::Note SetHScrollValue(std::string_view value) { return skin::ReadFlagInto(hScroll_, value); }
 
     bool readOnly_ = false;
     bool vScroll_ = false;

@@ -15,17 +15,21 @@ plat::WPARAM SenderValue(const CControlUI& sender) { return reinterpret_cast<pla
 
 CUIRadioBox::CUIRadioBox(std::weak_ptr<CIDialogBuilder> owner) : CUIChoiceBox(std::move(owner), kControlRadioBox) {}
 
-void CUIRadioBox::SetAttribute(std::string_view name, std::string_view value)
+skin::Note CUIRadioBox::SetAttribute(std::string_view name, std::string_view value)
 {
     static const AttributeTable<CUIRadioBox> table(NameMatch::kExact, {
         {"RadioBoxPic", &CUIRadioBox::SetPicture},
         {"RadioGroupID", &CUIRadioBox::SetGroupValue},
     });
-    if (!table.Apply(*this, name, value))
-        CUIChoiceBox::SetAttribute(name, value);
+    if (auto note = table.Apply(*this, name, value))
+        return *note;
+    return CUIChoiceBox::SetAttribute(name, value);
 }
 
-void CUIRadioBox::SetGroupValue(std::string_view value) { groupId_ = skin::ParseInt(value); }
+skin::Note CUIRadioBox::SetGroupValue(std::string_view value)
+{
+    return skin::ReadNumberInto(groupId_, value, skin::NumberRange::kAny);
+}
 
 // Only checking reaches the group: unchecking one box leaves the others as they are, so
 // code that sets every box of a group in turn ends with the one it checked.

@@ -9,7 +9,7 @@ class CUIRadioBox : public CUIChoiceBox {
 public:
     explicit CUIRadioBox(std::weak_ptr<CIDialogBuilder> owner);
 
-    void SetAttribute(std::string_view name, std::string_view value) override;
+    skin::Note SetAttribute(std::string_view name, std::string_view value) override;
     // BM_SETCHECK from a checked member of the group: (message, sender, group id).
     int ApplyState(plat::UINT message, plat::WPARAM value, plat::LPARAM extra) override;
     int GetGroupId() const { return groupId_; }
@@ -19,7 +19,7 @@ protected:
     void ApplyCheck(bool checked) override;
 
 private:
-    void SetGroupValue(std::string_view value);
+    skin::Note SetGroupValue(std::string_view value);
 
     int groupId_ = 0;
 };

@@ -8,7 +8,7 @@ TALVEN_REGISTER_CONTROL("SliderCtrl", CUISliderCtrl)
 
 CUISliderCtrl::CUISliderCtrl(std::weak_ptr<CIDialogBuilder> owner) : CWindowControl(std::move(owner), kControlSlider) {}
 
-void CUISliderCtrl::SetAttribute(std::string_view name, std::string_view value)
+skin::Note CUISliderCtrl::SetAttribute(std::string_view name, std::string_view value)
 {
     static const AttributeTable<CUISliderCtrl> table(NameMatch::kIgnoreCase, {
         {"LeftPic", &CUISliderCtrl::SetLeftPicture},
@@ -16,18 +16,20 @@ void CUISliderCtrl::SetAttribute(std::string_view name, std::string_view value)
         {"ThumbPic", &CUISliderCtrl::SetThumbPicture},
         {"TicksText", &CUISliderCtrl::AddTickLabels},
     });
-    if (!table.Apply(*this, name, value))
-        CWindowControl::SetAttribute(name, value);
+    if (auto note = table.Apply(*this, name, value))
+        return *note;
+    return CWindowControl::SetAttribute(name, value);
 }
 
-void CUISliderCtrl::AddTickLabels(std::string_view value)
+skin::Note CUISliderCtrl::AddTickLabels(std::string_view value)
 {
     if (value.empty())
-        return;
+        return {};
     std::vector<std::string> labels = GetTickLabels();
     for (const std::string_view label : skin::SplitList(value))
         labels.emplace_back(label);
     SetTickLabels(std::move(labels));
+    return {};
 }
 
 bool CUISliderCtrl::CreateControlWindow()

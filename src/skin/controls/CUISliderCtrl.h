@@ -10,12 +10,12 @@ class CUISliderCtrl : public CWindowControl<CSliderCtrlEx> {
 public:
     explicit CUISliderCtrl(std::weak_ptr<CIDialogBuilder> owner);
 
-    void SetAttribute(std::string_view name, std::string_view value) override;
+    skin::Note SetAttribute(std::string_view name, std::string_view value) override;
     bool CreateControlWindow() override;
     bool InitWindow() override;
     const plat::Font* GetLabelFont() const override { return font_.Get(); }
 
 private:
     // Each occurrence appends its labels.
-    void AddTickLabels(std::string_view value);
+    skin::Note AddTickLabels(std::string_view value);
 };

@@ -23,16 +23,20 @@ constexpr std::array<int, 4> kArrowStates{kStateNormal, kStateFocused, kStateHov
 // Fills `pictures` from a list of exactly as many names as `states`, caching each picture
 // at once; a list of another length changes nothing.
 template <std::size_t N>
-void ApplyPictureList(CVirtualTabCtrl::PictureSet& pictures, std::string_view value, const std::array<int, N>& states)
+skin::Note ApplyPictureList(CVirtualTabCtrl::PictureSet& pictures, std::string_view value,
+                            const std::array<int, N>& states)
 {
     const auto names = skin::SplitList(value);
     if (names.size() != N)
-        return;
+        return "needs " + std::to_string(N) + " picture names, not " + std::to_string(names.size()) + "; ignored";
+    skin::Note note;
     for (std::size_t i = 0; i < N; ++i) {
         std::string name(names[i]);
-        CImageManager::Instance().LoadImage(name);
+        if (!name.empty() && !CImageManager::Instance().LoadImage(name))
+            note = skin::JoinNotes(std::move(note), CImageManager::MissingPictureNote(name));
         pictures[static_cast<std::size_t>(states[i])] = std::move(name);
     }
+    return note;
 }
 
 // Stretches the cached picture `name` over `target`; nothing when it is not cached.
@@ -57,7 +61,7 @@ CVirtualTabCtrl::CVirtualTabCtrl(std::weak_ptr<CIDialogBuilder> owner) : CWindow
 
 CVirtualTabCtrl::~CVirtualTabCtrl() = default;
 
-void CVirtualTabCtrl::SetAttribute(std::string_view name, std::string_view value)
+skin::Note CVirtualTabCtrl::SetAttribute(std::string_view name, std::string_view value)
 {
     static const AttributeTable<CVirtualTabCtrl> table(NameMatch::kIgnoreCase, {
         {"TabCtrlBtnPic", &CVirtualTabCtrl::SetTabPictures},
@@ -66,25 +70,37 @@ void CVirtualTabCtrl::SetAttribute(std::string_view name, std::string_view value
         {"LeftBtnTips", &CVirtualTabCtrl::SetLeftTip},
         {"RightBtnTips", &CVirtualTabCtrl::SetRightTip},
     });
-    if (!table.Apply(*this, name, value))
-        CControlUI::SetAttribute(name, value);
+    if (auto note = table.Apply(*this, name, value))
+        return *note;
+    return CControlUI::SetAttribute(name, value);
 }
 
-void CVirtualTabCtrl::SetTabPictures(std::string_view value) { ApplyPictureList(tabPictures_, value, kTabStates); }
-
-void CVirtualTabCtrl::SetLeftArrowPictures(std::string_view value)
+skin::Note CVirtualTabCtrl::SetTabPictures(std::string_view value)
 {
-    ApplyPictureList(leftArrowPictures_, value, kArrowStates);
+    return ApplyPictureList(tabPictures_, value, kTabStates);
 }
 
-void CVirtualTabCtrl::SetRightArrowPictures(std::string_view value)
+skin::Note CVirtualTabCtrl::SetLeftArrowPictures(std::string_view value)
 {
-    ApplyPictureList(rightArrowPictures_, value, kArrowStates);
+    return ApplyPictureList(leftArrowPictures_, value, kArrowStates);
 }
 
-void CVirtualTabCtrl::SetLeftTip(std::string_view value) { leftTip_ = value; }
+skin::Note CVirtualTabCtrl::SetRightArrowPictures(std::string_view value)
+{
+    return ApplyPictureList(rightArrowPictures_, value, kArrowStates);
+}
 
-void CVirtualTabCtrl::SetRightTip(std::string_view value) { rightTip_ = value; }
+skin::Note CVirtualTabCtrl::SetLeftTip(std::string_view value)
+{
+    leftTip_ = value;
+    return {};
+}
+
+skin::Note CVirtualTabCtrl::SetRightTip(std::string_view value)
+{
+    rightTip_ = value;
+    return {};
+}
 
 bool CVirtualTabCtrl::CreateControlWindow()
 {
@@ -262,11 +278,10 @@ void CVirtualTabCtrl::ShowTip(int hot)
     richTip_->ShowHelpTooltip(anchor, text);
 }
 
-void CVirtualTabCtrl::OnMouseMove(plat::Point p)
+void CVirtualTabCtrl::OnMouseMove(plat::Point p, bool entering)
 {
     // Entering counts as a change: the tab under the mouse may have been hot already (the
     // selected one), and it still gets its tip.
-    const bool entering = TrackPointer(*this, *this, plat::WM_MOUSEMOVE);
     const int hot = HitTest(p);
     if (hot == hot_ && !entering)
         return;
@@ -277,7 +292,6 @@ void CVirtualTabCtrl::OnMouseMove(plat::Point p)
 
 void CVirtualTabCtrl::OnButtonDown(plat::Point p)
 {
-    TrackPointer(*this, *this, plat::WM_LBUTTONDOWN);
     // The press acts on what is under it, also when no move came before.
     hot_ = HitTest(p);
     if (hot_ == kHotLeftArrow)
@@ -305,17 +319,18 @@ plat::LRESULT CVirtualTabCtrl::WindowProc(plat::UINT message, plat::WPARAM wPara
     case plat::WM_ERASEBKGND:
         return 1;
     case plat::WM_MOUSEMOVE:
-        OnMouseMove(p);
+        OnMouseMove(p, TrackPointer(*this, *this, message, wParam, lParam));
         return 0;
     case plat::WM_LBUTTONDOWN:
+        TrackPointer(*this, *this, message, wParam, lParam);
         OnButtonDown(p);
         return 0;
     case plat::WM_LBUTTONUP:
-        TrackPointer(*this, *this, message);
+        TrackPointer(*this, *this, message, wParam, lParam);
         Invalidate();
         return 0;
     case plat::WM_MOUSELEAVE:
-        if (TrackPointer(*this, *this, message)) {
+        if (TrackPointer(*this, *this, message, wParam, lParam)) {
             hot_ = kHotOutside;
             ShowTip(hot_);
             Invalidate();

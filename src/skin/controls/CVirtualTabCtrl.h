@@ -73,7 +73,7 @@ public:
     // The tooltip, once the mouse has shown one.
     const CPPToolTip* GetToolTip() const { return richTip_.get(); }
 
-    void SetAttribute(std::string_view name, std::string_view value) override;
+    skin::Note SetAttribute(std::string_view name, std::string_view value) override;
     bool CreateControlWindow() override;
     bool InitWindow() override;
     int Paint(plat::DC& dc) override;
@@ -90,11 +90,11 @@ protected:
     virtual void OnTabClick(int index);
 
 private:
-    void SetTabPictures(std::string_view value);
-    void SetLeftArrowPictures(std::string_view value);
-    void SetRightArrowPictures(std::string_view value);
-    void SetLeftTip(std::string_view value);
-    void SetRightTip(std::string_view value);
+    skin::Note SetTabPictures(std::string_view value);
+    skin::Note SetLeftArrowPictures(std::string_view value);
+    skin::Note SetRightArrowPictures(std::string_view value);
+    skin::Note SetLeftTip(std::string_view value);
+    skin::Note SetRightTip(std::string_view value);
 
     plat::Rect ClientArea() const;
     // Width left for the tabs in front of the arrows.
@@ -103,7 +103,8 @@ private:
     void ScrollLeft();
     void ScrollRight();
     int TextWidth(std::string_view text) const;
-    void OnMouseMove(plat::Point p);
+    // `entering`: the pointer state changed with this move.
+    void OnMouseMove(plat::Point p, bool entering);
     void OnButtonDown(plat::Point p);
 
     PictureSet tabPictures_;

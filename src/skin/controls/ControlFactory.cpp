@@ -23,7 +23,7 @@ ControlFactory& ControlFactory::Instance()
 
 void ControlFactory::Register(std::string_view elementName, ControlCreator creator)
 {
-    kinds_[Lowercase(elementName)] = {std::string(elementName), creator};
+    kinds_[Lowercase(elementName)] = creator;
 }
 
 std::shared_ptr<CControlUI> ControlFactory::CreateControl(std::string_view elementName,
@@ -32,13 +32,5 @@ std::shared_ptr<CControlUI> ControlFactory::CreateControl(std::string_view eleme
     const auto it = kinds_.find(Lowercase(elementName));
     if (it == kinds_.end())
         return nullptr;
-    return it->second.second(owner);
-}
-
-std::vector<std::string> ControlFactory::ElementNames() const
-{
-    std::vector<std::string> names;
-    for (const auto& [lower, kind] : kinds_)
-        names.push_back(kind.first);
-    return names;
+    return it->second(owner);
 }

@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "skin/builder/IDialogBuilderCallback.h"
 
@@ -19,13 +18,11 @@ public:
     void Register(std::string_view elementName, ControlCreator creator);
     std::shared_ptr<CControlUI> CreateControl(std::string_view elementName,
                                               const std::shared_ptr<CIDialogBuilder>& owner) override;
-    // The registered element names, as registered.
-    std::vector<std::string> ElementNames() const;
 
 private:
     ControlFactory() = default;
     // Keyed by the lowercase name.
-    std::map<std::string, std::pair<std::string, ControlCreator>> kinds_;
+    std::map<std::string, ControlCreator> kinds_;
 };
 
 struct ControlRegistration {

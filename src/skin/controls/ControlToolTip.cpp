@@ -6,16 +6,34 @@ ControlToolTip::ControlToolTip(std::uint32_t style) : style_(style) {}
 
 ControlToolTip::~ControlToolTip() = default;
 
-bool ControlToolTip::SetText(plat::HWND tool, std::string_view text)
+skin::Note ControlToolTip::SetTextValue(std::string_view value)
+{
+    if (!value.empty())
+        text_ = value;
+    return {};
+}
+
+void ControlToolTip::Attach(plat::HWND tool)
+{
+    if (!text_.empty())
+        Show(tool);
+}
+
+void ControlToolTip::SetText(plat::HWND tool, std::string_view text)
+{
+    text_ = text;
+    if (tool != 0)
+        Show(tool);
+}
+
+bool ControlToolTip::Show(plat::HWND tool)
 {
     if (tip_) {
-        tip_->UpdateTipText(text, tool);
+        tip_->UpdateTipText(text_, tool);
         return true;
     }
-    if (tool == 0)
-        return false;
     auto tip = std::make_unique<plat::ToolTip>();
-    if (!tip->Create(tool, style_) || !tip->AddTool(tool, text))
+    if (!tip->Create(tool, style_) || !tip->AddTool(tool, text_))
         return false;
     tip->Activate(true);
     tip_ = std::move(tip);

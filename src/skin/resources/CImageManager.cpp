@@ -55,12 +55,17 @@ bool CImageManager::LoadImage(const std::string& name)
     return true;
 }
 
-std::string CImageManager::LoadedName(std::string_view name)
+skin::Reading<std::string> CImageManager::ReadPicture(std::string_view name)
 {
     std::string picture(name);
-    if (!LoadImage(picture))
-        picture.clear();
-    return picture;
+    if (picture.empty() || LoadImage(picture))
+        return {picture, {}};
+    return {std::string(), MissingPictureNote(name)};
+}
+
+skin::Note CImageManager::MissingPictureNote(std::string_view name)
+{
+    return "the picture \"" + std::string(name) + "\" is missing or damaged; not drawn";
 }
 
 bool CImageManager::LoadImageRect(const std::string& name, plat::Rect& rect, int frameCount, int frameMode)

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "plat/ui/Types.h"
+#include "skin/SkinValues.h"
 #include "skin/resources/CIMageData.h"
 
 namespace plat {
@@ -30,9 +31,12 @@ public:
     // Replaces the cached picture `name` with the disk file `path` decoded with `channels`.
     bool LoadImageFromFile(const std::string& path, const std::string& name, int channels, int& width, int& height);
 
-    // `name` when its picture is cached (loaded now when needed), else empty: what a control
-    // keeps of a picture attribute, so that a missing picture is simply not drawn.
-    std::string LoadedName(std::string_view name);
+    // What a control keeps of a picture attribute: `name` when its picture is cached (loaded
+    // now when needed), else empty with a note, so that a missing picture is simply not
+    // drawn. An empty name asks for no picture.
+    skin::Reading<std::string> ReadPicture(std::string_view name);
+    // The note about a picture that cannot be had.
+    static skin::Note MissingPictureNote(std::string_view name);
 
     std::shared_ptr<CIMageData> GetImage(const std::string& name) const;
     bool Remove(const std::string& name);

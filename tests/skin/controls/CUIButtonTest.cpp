@@ -7,6 +7,7 @@
 #include "plat/ui/ToolTip.h"
 #include "skin/SkinShots.h"
 #include "skin/SkinTestDialog.h"
+#include "skin/controls/ControlTestDialog.h"
 #include "skin/controls/PixelScan.h"
 
 namespace {
@@ -226,6 +227,50 @@ TEST(CUIButton, ClickNotifiesTheDialogWithCodeZeroAndItsId)
     plat::test::MouseDown(d.Hwnd(), {5, 5});
     plat::test::MouseUp(d.Hwnd(), {100, 5});
     EXPECT_EQ(calls.size(), 1u);
+}
+
+// A press is held like a desktop button's: the pointer leaving shows the button un-pressed,
+// coming back while the button is still held shows it pressed again (face and sunk caption),
+// and a release outside is no click.
+TEST(CUIButton, AHeldPressFollowsThePointerOutAndBackIn)
+{
+    ButtonDialog d(kAllPictures + R"( Text="█" ControlTextNormalColor="10,10,10" ControlTextHoverColor="10,10,10"
+                                     ControlTextPressedColor="10,10,10")");
+    const auto clicks = test::RecordNotifications(*d.dialog);
+    const plat::Rect area{21, 21, 79, 49};
+    constexpr std::uint32_t kCaption = 0x0A0A0A;
+    const plat::Rect caption = InkBounds(d.Shot(), area, kCaption);
+    ASSERT_FALSE(caption.IsEmpty());
+    const auto showsPressed = [&] {
+        const plat::Bitmap shot = d.Shot();
+        const bool face = Rgb(shot, 22, 22) == kPressed;
+        EXPECT_EQ(InkBounds(shot, area, kCaption), face ? caption.Offset(1, 1) : caption) << "caption and face disagree";
+        return face;
+    };
+    const plat::Point inside{5, 5};
+    const plat::Point outside{100, 5};
+
+    plat::test::MouseMove(d.Hwnd(), inside);
+    plat::test::MouseDown(d.Hwnd(), inside);
+    EXPECT_TRUE(showsPressed());
+    plat::test::MouseMove(d.Hwnd(), outside);
+    EXPECT_FALSE(showsPressed());
+    EXPECT_EQ(d.Face(), kNormal);
+    // The window system may tell the button that the pointer left while it is held.
+    plat::test::MouseAway();
+    EXPECT_FALSE(showsPressed());
+    plat::test::MouseMove(d.Hwnd(), inside);
+    EXPECT_TRUE(showsPressed());
+    plat::test::MouseMove(d.Hwnd(), outside);
+    plat::test::MouseUp(d.Hwnd(), outside);
+    EXPECT_FALSE(showsPressed());
+    EXPECT_TRUE(clicks->empty());
+
+    // Coming back after the release is hovering, not pressing.
+    plat::test::MouseMove(d.Hwnd(), inside);
+    EXPECT_EQ(d.Face(), kHover);
+    plat::test::Click(d.Hwnd(), inside);
+    EXPECT_EQ(*clicks, (test::Notifications{{0, kId}}));
 }
 
 TEST(CUIButton, ToolTipShowsItsTextAndLaterTexts)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "plat/ui/TestInput.h"
+#include "plat/ui/ToolTip.h"
 #include "skin/controls/CUIMultilineEdit.h"
 #include "skin/controls/CUIPassWordEdit.h"
 #include "skin/controls/CUISingleEdit.h"
@@ -240,6 +241,25 @@ TEST(EditBox, TextAndFillColours)
         EXPECT_TRUE(test::AnyPixel(disabled, {3, 3, 140, 40}, 0x6D6D6D)) << id;  // the system's grey text
         EXPECT_EQ(Rgb(disabled, 140, 20), 0xF0F0F0u) << id;
     }
+}
+
+// Every kind of edit box shows its ToolTipsText (name in any letter case) and later texts.
+TEST(EditBox, ToolTipsShowTheirTextAndLaterTexts)
+{
+    const auto dialog = test::OpenControls(R"(
+        <SingleEditBox ControlId="1" ControlSize="0,0,150,30" ToolTipsText="名字"/>
+        <MultilineEditBox ControlId="2" Pos="0,40" ControlSize="0,0,150,80" tooltipstext="说明"/>
+        <PassWordEditBox ControlId="3" Pos="200,0" ControlSize="0,0,150,30" ToolTipsText="密码"/>)");
+    const std::pair<int, const char*> tips[] = {{1, "名字"}, {2, "说明"}, {3, "密码"}};
+    for (const auto& [id, text] : tips) {
+        plat::test::MouseMove(dialog->FindControlWindow(id), {20, 10});
+        EXPECT_TRUE(plat::test::WaitUntil([&] { return plat::test::ShownToolTip() == text; })) << id;
+        plat::test::MouseAway();
+    }
+    dialog->FindControl(1)->SetToolTipText("新的");
+    plat::test::MouseMove(dialog->FindControlWindow(1), {20, 10});
+    EXPECT_TRUE(plat::test::WaitUntil([] { return plat::test::ShownToolTip() == "新的"; }));
+    plat::test::MouseAway();
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace Common {
+class CWriter;
+}
+struct _tagXMLNode;
+
+// Mistakes in a skin go to the log, one record each, saying where they are, so that the
+// skin's author learns why a window looks wrong.
+namespace skin {
+
+// Where a mistake lies: the archive entry, the element (empty for the file as a whole), and
+// the attribute with its value (empty when no single attribute is at fault).
+struct Place {
+    std::string_view file;
+    std::string element;
+    std::string_view attribute = {};
+    std::string_view value = {};
+};
+
+// How reports name an element: <Button ControlId="7">, with the id only when it has one.
+std::string ElementName(const _tagXMLNode& element);
+
+// Writes one record: skin: FILE: <ELEMENT> ATTRIBUTE="VALUE": PROBLEM
+void Report(const Place& place, std::string_view problem);
+
+// Sends the reports to `writer` instead of the process's log (tests listen); null gives the
+// log back.
+void SetReportWriter(Common::CWriter* writer);
+
+}  // namespace skin
