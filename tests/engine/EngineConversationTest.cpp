@@ -192,6 +192,22 @@ TEST_F(EngineConversationTest, RunningEngineIsUsedWithoutASecondProcessAndOutliv
     EXPECT_EQ(ended, 0);
 }
 
+// Two copies of one package started by one user: the second hears that the hotkey is taken,
+// and its page, which shows the record's hotkeys, shows none.
+TEST_F(EngineConversationTest, ASecondCopyOfAPackageGetsNoHotkeyTheFirstHolds)
+{
+    ASSERT_TRUE(helper_->Start(4, 0x7B));
+    CRunnerLauncher second(hostId_, 30s);
+    auto other = MakeHelper(second, runner_);
+    ASSERT_TRUE(other->Start(4, 0x7B));
+    const std::string counter = scratch_.Write("temp/abc.Qx/counter.txt", kCounter);
+    ASSERT_TRUE(helper_->AddMacro(counter, false));
+    ASSERT_TRUE(other->AddMacro(counter, false));
+    EXPECT_EQ(helper_->Macros()[0].begin_hotkey, 0x78);
+    EXPECT_EQ(other->Macros()[0].begin_hotkey, 0);
+    EXPECT_EQ(other->Macros()[0].macro_id, "counter");
+}
+
 TEST_F(EngineConversationTest, AHostThatStartsWhileTheEngineEndsGetsAWorkingEngine)
 {
     ASSERT_TRUE(helper_->Start(4, 0x7B));

@@ -12,6 +12,7 @@ struct HotkeyBinding {
     Hotkey hotkey;
     std::function<void()> action;
     std::string what;  // for log lines: "begin demo"
+    bool stopAll = false;
 };
 
 // The display the engine types, clicks and listens for global hotkeys on.

@@ -2,16 +2,17 @@
 
 #include <thread>
 
-#include "DesktopShare.h"
 #include "EngineCodes.h"
 #include "EngineLog.h"
 #include "HostSession.h"
+#include "HotkeyOwners.h"
 #include "MacroTable.h"
 #include "SetupWindows.h"
 #include "Transcript.h"
 #include "UserVarStore.h"
 #include "engine/MessageTypes.h"
 #include "ipc/MessageUnit.h"
+#include "ipc/SharedQueue.h"
 #include "plat/sys/Process.h"
 
 namespace Morvane {
@@ -42,8 +43,7 @@ plat::Status CEngineServer::Start()
     unit_ = std::move(*unit);
 
     store_ = std::make_unique<CUserVarStore>(CUserVarStore::DefaultPath());
-    if (desktop_)
-        desktopShare_ = std::make_unique<CDesktopShare>(*desktop_);
+    hotkeys_ = std::make_unique<CHotkeyOwners>(desktop_);
 
     unit_->SetHandler(VornProto::MT_REGISTER, [this](std::shared_ptr<CMsgPack> packet) { OnRegister(*packet); });
     unit_->SetHandler(VornProto::MT_UNREGISTER, [this](std::shared_ptr<CMsgPack> packet) { OnUnregister(*packet); });
@@ -102,8 +102,12 @@ void CEngineServer::Shutdown()
             return;
         closing_ = true;
     }
-    // Hosts that look for the engine from now on find none, and start a new one.
+    // Hosts that look for the engine from now on find none, and start a new one. The queue
+    // serves the hosts that have it to the end, but loses its name now: were the engine
+    // killed from here on, nobody would know to remove it.
     block_.reset();
+    if (unit_)
+        unit_->RemoveQueueName();
     std::unordered_map<std::uint32_t, Session> hosts;
     {
         std::lock_guard lock(hostsMutex_);
@@ -113,7 +117,7 @@ void CEngineServer::Shutdown()
     // Runs may still be asking their hosts, so the queue outlives them.
     hosts.clear();
     unit_.reset();
-    desktopShare_.reset();
+    hotkeys_.reset();
 }
 
 template <typename Request>
@@ -214,8 +218,9 @@ void CEngineServer::OnRegister(CMsgPack& packet)
     // The host's source id is its destination id, so that the type-2 packet the transport
     // makes up when the host's process ends names the same host as a real unregistration.
     const auto processId = static_cast<int>(request.process_id());
-    auto session = std::make_shared<CHostSession>(CHostSession::Address {destination, key, processId}, *unit_,
-                                                  transcript_, log_, *store_, desktopShare_.get(), windows_);
+    auto session = std::make_shared<CHostSession>(
+        CHostSession::Address {destination, key, processId, request.msg_name()}, *unit_, transcript_, log_, *store_,
+        desktop_, *hotkeys_, windows_);
     bool accepted = false;
     {
         std::lock_guard lock(hostsMutex_);
@@ -255,7 +260,14 @@ void CEngineServer::OnUnregister(const CMsgPack& packet)
         return;
     // Requests still waiting for the host give up now, so its runs end without delay.
     unit_->RemoveDestination(source);
+    const CHostSession::Address address = session->GetAddress();
     session.reset();
+    // A host that was killed could not remove its queue; nobody else would.
+    if (address.processId != 0 && !plat::Process::IsRunning(address.processId) &&
+        Common::CSharedQueue::Remove(address.queueName)) {
+        log_.Write("the queue " + address.queueName + " of ended host process " + std::to_string(address.processId) +
+                   " is removed");
+    }
     if (windows_)
         windows_->CloseHost(source);
     log_.Write("source " + std::to_string(source) + " left; its macros are stopped");

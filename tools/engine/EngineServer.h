@@ -22,9 +22,9 @@ class CMsgPack;
 
 namespace Morvane {
 
-class CDesktopShare;
 class CEngineLog;
 class CHostSession;
+class CHotkeyOwners;
 class CTranscript;
 class CUserVarStore;
 class IDesktop;
@@ -101,7 +101,7 @@ private:
     std::unique_ptr<CUserVarStore> store_;
     std::unique_ptr<CRsaKeyPair> key_;
     std::shared_ptr<Common::CMessageUnit> unit_;
-    std::unique_ptr<CDesktopShare> desktopShare_;
+    std::unique_ptr<CHotkeyOwners> hotkeys_;
     std::unique_ptr<CAddressBlock> block_;
 
     std::mutex hostsMutex_;

@@ -1,16 +1,15 @@
 #include "HostSession.h"
 
-#include "DesktopShare.h"
-
 namespace Morvane {
 
 CHostSession::CHostSession(Address address, Common::CMessageUnit& unit, CTranscript& transcript, CEngineLog& log,
-                           const CUserVarStore& store, CDesktopShare* desktop, ISetupWindows* windows)
+                           const CUserVarStore& store, IDesktop* display, CHotkeyOwners& hotkeys,
+                           ISetupWindows* windows)
     : address_(std::move(address)),
-      desktop_(desktop ? desktop->View() : nullptr),
+      hotkeys_(hotkeys.Holder()),
       link_(unit, transcript, log, address_.destination, address_.key),
-      actions_(log, link_, desktop_.get()),
-      table_(actions_, link_, store, log, desktop_.get(), windows)
+      actions_(log, link_, display),
+      table_(actions_, link_, store, log, *hotkeys_, windows)
 {
 }
 

@@ -8,12 +8,12 @@
 #include <ctime>
 #include <filesystem>
 
-#include "Desktop.h"
 #include "EngineCodes.h"
 #include "EngineLog.h"
 #include "HostLink.h"
 #include "SetupWindows.h"
 #include "UserVarStore.h"
+#include "app/HotkeyText.h"
 #include "engine/MacroCodec.h"
 
 namespace Morvane {
@@ -91,32 +91,46 @@ std::uint32_t NextRunId()
     return next++;
 }
 
-Hotkey BeginOf(const VornProto::_MacroInfo& info)
-{
-    return {static_cast<std::uint16_t>(info.begin_hotkey()), static_cast<std::uint16_t>(info.begin_hotkey_mod())};
-}
-Hotkey PauseOf(const VornProto::_MacroInfo& info)
-{
-    return {static_cast<std::uint16_t>(info.pause_hotkey()), static_cast<std::uint16_t>(info.pause_hotkey_mod())};
-}
-Hotkey StopOf(const VornProto::_MacroInfo& info)
-{
-    return {static_cast<std::uint16_t>(info.stop_hotkey()), static_cast<std::uint16_t>(info.stop_hotkey_mod())};
-}
+// A macro's three hotkeys, as its record holds them.
+struct HotkeyField {
+    const char* what;
+    std::uint32_t (VornProto::_MacroInfo::*key)() const;
+    std::uint32_t (VornProto::_MacroInfo::*modifiers)() const;
+    void (VornProto::_MacroInfo::*setKey)(std::uint32_t);
+    void (VornProto::_MacroInfo::*setModifiers)(std::uint32_t);
+
+    Hotkey Of(const VornProto::_MacroInfo& info) const
+    {
+        return {static_cast<std::uint16_t>((info.*key)()), static_cast<std::uint16_t>((info.*modifiers)())};
+    }
+    void Clear(VornProto::_MacroInfo& info) const
+    {
+        (info.*setKey)(0);
+        (info.*setModifiers)(0);
+    }
+};
+
+using Info = VornProto::_MacroInfo;
+constexpr int kBeginField = 0, kPauseField = 1, kStopField = 2;
+constexpr HotkeyField kHotkeyFields[] = {
+    {"begin ", &Info::begin_hotkey, &Info::begin_hotkey_mod, &Info::set_begin_hotkey, &Info::set_begin_hotkey_mod},
+    {"pause ", &Info::pause_hotkey, &Info::pause_hotkey_mod, &Info::set_pause_hotkey, &Info::set_pause_hotkey_mod},
+    {"stop ", &Info::stop_hotkey, &Info::stop_hotkey_mod, &Info::set_stop_hotkey, &Info::set_stop_hotkey_mod},
+};
 
 }  // namespace
 
 CMacroTable::CMacroTable(IMacroActions& actions, CHostLink& host, const CUserVarStore& store, CEngineLog& log,
-                         IDesktop* desktop, ISetupWindows* windows)
-    : actions_(actions), host_(host), store_(store), log_(log), desktop_(desktop), windows_(windows)
+                         CHotkeyOwners::CHolder& hotkeys, ISetupWindows* windows)
+    : actions_(actions), host_(host), store_(store), log_(log), hotkeys_(hotkeys), windows_(windows)
 {
 }
 
 CMacroTable::~CMacroTable()
 {
-    if (desktop_) {
+    {
         std::lock_guard order(hotkeyMutex_);
-        desktop_->SetHotkeys({});
+        [[maybe_unused]] const auto none = hotkeys_.Set({});
     }
     StopAll();
     std::vector<std::shared_ptr<CMacroRun>> runs;
@@ -184,7 +198,10 @@ plat::Result<VornProto::_MacroInfo> CMacroTable::Add(const std::string& path, bo
         replaced.reset();
     }
     UpdateHotkeys();
-    return info;
+    // The record as it stands once the hotkeys are shared out.
+    std::lock_guard lock(mutex_);
+    const Entry* added = Find(info.macro_id());
+    return added ? added->info : info;
 }
 
 std::uint8_t CMacroTable::Run(const std::string& id)
@@ -355,43 +372,65 @@ void CMacroTable::EnableHotkeys(int mode, Hotkey stopAll)
         hotkeyMode_ = mode;
         stopAll_ = stopAll;
     }
-    if (!desktop_)
-        log_.Write("no display: hotkeys are recorded but not grabbed (mode " + std::to_string(mode) + ")");
     UpdateHotkeys();
 }
 
 void CMacroTable::UpdateHotkeys()
 {
-    if (!desktop_)
-        return;
     std::lock_guard order(hotkeyMutex_);
     std::vector<HotkeyBinding> bindings;
+    struct Source {
+        std::string id;  // empty for the stop-all key
+        int field;
+        Hotkey hotkey;
+    };
+    std::vector<Source> sources;
     {
         std::lock_guard lock(mutex_);
         if (!hotkeysEnabled_)
             return;
-        if (!stopAll_.Empty())
-            bindings.push_back({stopAll_, [this] { StopAll(); }, "stop all"});
+        if (!stopAll_.Empty()) {
+            bindings.push_back({stopAll_, [this] { StopAll(); }, "stop all", true});
+            sources.push_back({{}, 0, stopAll_});
+        }
         for (const Entry& entry : macros_) {
             if (!entry.info.enable())
                 continue;
             const std::string id = entry.id;
-            const struct {
-                Hotkey hotkey;
-                const char* what;
-                std::function<void()> action;
-            } keys[] = {
-                {BeginOf(entry.info), "begin ", [this, id] { Run(id); }},
-                {PauseOf(entry.info), "pause ", [this, id] { Flip(id); }},
-                {StopOf(entry.info), "stop ", [this, id] { Stop(id, 0); }},
-            };
-            for (const auto& key : keys) {
-                if (!key.hotkey.Empty())
-                    bindings.push_back({key.hotkey, key.action, key.what + id});
+            const std::function<void()> actions[] = {[this, id] { Run(id); }, [this, id] { Flip(id); },
+                                                     [this, id] { Stop(id, 0); }};
+            for (int field : {kBeginField, kPauseField, kStopField}) {
+                const Hotkey hotkey = kHotkeyFields[field].Of(entry.info);
+                if (hotkey.Empty())
+                    continue;
+                bindings.push_back({hotkey, actions[field], kHotkeyFields[field].what + id});
+                sources.push_back({id, field, hotkey});
             }
         }
     }
-    desktop_->SetHotkeys(std::move(bindings));
+    const std::vector<bool> refused = hotkeys_.Set(std::move(bindings));
+    for (std::size_t i = 0; i < refused.size(); ++i) {
+        const Source& source = sources[i];
+        if (!refused[i])
+            continue;
+        if (source.id.empty())
+            log_.Write("the stop-all hotkey " + HotkeyText(source.hotkey.key, source.hotkey.modifiers, 0) +
+                       " is another host's macro hotkey; this host has none");
+        else
+            DropRefusedHotkey(source.id, source.field, source.hotkey);
+    }
+}
+
+void CMacroTable::DropRefusedHotkey(const std::string& id, int field, Hotkey refused)
+{
+    std::lock_guard lock(mutex_);
+    Entry* entry = Find(id);
+    // The macro may have been given another key meanwhile; that one is not touched.
+    if (!entry || kHotkeyFields[field].Of(entry->info) != refused)
+        return;
+    kHotkeyFields[field].Clear(entry->info);
+    log_.Write("hotkey " + HotkeyText(refused.key, refused.modifiers, 0) + " (" + kHotkeyFields[field].what + id +
+               ") is another host's; the macro has none");
 }
 
 }  // namespace Morvane

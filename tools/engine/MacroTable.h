@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "HotkeyOwners.h"
 #include "MacroRun.h"
 #include "engine/VornEngine.pb.h"
 #include "plat/sys/Result.h"
@@ -16,7 +17,6 @@ namespace Morvane {
 class CEngineLog;
 class CHostLink;
 class CUserVarStore;
-class IDesktop;
 class ISetupWindows;
 struct SetupPage;
 
@@ -24,11 +24,15 @@ struct SetupPage;
 // windows that show those variables in the hosts' pages. Every operation is quick (runs go
 // on threads of their own, windows are drawn by their own thread), so that requests are
 // answered at once. Results are the answer codes of EngineCodes.h.
+//
+// A macro hotkey that another host holds is refused, and the macro's record says it has
+// none: that is what the host hears in the answer to adding the macro, and what its page
+// shows. The macro keeps no claim on the key, even once the other host lets it go.
 class CMacroTable {
 public:
     // `windows` is null without a display: settings windows are then only kept.
     CMacroTable(IMacroActions& actions, CHostLink& host, const CUserVarStore& store, CEngineLog& log,
-                IDesktop* desktop, ISetupWindows* windows);
+                CHotkeyOwners::CHolder& hotkeys, ISetupWindows* windows);
     CMacroTable(const CMacroTable&) = delete;
     CMacroTable& operator=(const CMacroTable&) = delete;
     // Stops every run and waits for them.
@@ -68,12 +72,14 @@ private:
     void SetValue(const std::string& id, const std::string& name, const std::string& value);
     SetupPage PageOf(const Entry& entry);
     void UpdateHotkeys();
+    // Takes the hotkey that another host holds off the macro's record.
+    void DropRefusedHotkey(const std::string& id, int field, Hotkey refused);
 
     IMacroActions& actions_;
     CHostLink& host_;
     const CUserVarStore& store_;
     CEngineLog& log_;
-    IDesktop* desktop_;
+    CHotkeyOwners::CHolder& hotkeys_;
     ISetupWindows* windows_;
 
     mutable std::mutex mutex_;
@@ -82,8 +88,8 @@ private:
     int hotkeyMode_ = 4;
     Hotkey stopAll_;
 
-    // Orders hotkey updates. Taken before mutex_ (which is let go before the desktop is
-    // told), never after it.
+    // Orders hotkey updates. Taken before mutex_ (which is let go before the hotkeys are
+    // set), never after it.
     std::mutex hotkeyMutex_;
 };
 

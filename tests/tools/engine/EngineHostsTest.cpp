@@ -86,6 +86,35 @@ TEST_F(EngineHostsTest, AHostsStopAllAndLeavingStopOnlyItsOwnMacros)
     EXPECT_TRUE(b.WaitForNotices(1, 0ms).empty());
 }
 
+TEST_F(EngineHostsTest, AHotkeyTwoHostsChooseIsTheFirstHostsAndTheOtherHearsItHasNone)
+{
+    RawHost first, second;
+    Join(first);
+    Join(second);
+    const std::string counter = engine_.Scratch().Write("counter.txt", "@id counter\n@begin F9\n@pause Ctrl+F9\nlog tick\n");
+    _MacroInfo ofFirst, ofSecond;
+    ASSERT_EQ(first.AddMacro(counter, MDT_FILE_TEXT, &ofFirst), 0);
+    ASSERT_EQ(second.AddMacro(engine_.Scratch().Write("second.txt", "@id counter\n@begin F9\n@pause Ctrl+F9\n@stop F8\n"),
+                              MDT_FILE_TEXT, &ofSecond),
+              0);
+    EXPECT_EQ(std::make_pair(ofFirst.begin_hotkey(), ofFirst.begin_hotkey_mod()), std::make_pair(0x78u, 0u));
+    EXPECT_EQ(std::make_pair(ofFirst.pause_hotkey(), ofFirst.pause_hotkey_mod()), std::make_pair(0x78u, 2u));
+    EXPECT_EQ(std::make_pair(ofSecond.begin_hotkey(), ofSecond.begin_hotkey_mod()), std::make_pair(0u, 0u));
+    EXPECT_EQ(std::make_pair(ofSecond.pause_hotkey(), ofSecond.pause_hotkey_mod()), std::make_pair(0u, 0u));
+    // A key nobody else holds is the second host's.
+    EXPECT_EQ(ofSecond.stop_hotkey(), 0x77u);
+
+    // Once the first host has gone, the key is free for whoever binds it next.
+    first.Unregister();
+    ASSERT_TRUE(WaitUntil([&] { return engine_.LogText().find("its macros are stopped") != std::string::npos; }));
+    RawHost third;
+    Join(third);
+    _MacroInfo ofThird;
+    ASSERT_EQ(third.AddMacro(counter, MDT_FILE_TEXT, &ofThird), 0);
+    EXPECT_EQ(ofThird.begin_hotkey(), 0x78u);
+    EXPECT_EQ(ofThird.pause_hotkey(), 0x78u);
+}
+
 // The other host is a process of its own, which leaves as a host does, or is killed.
 struct Departure {
     const char* name;
@@ -103,10 +132,8 @@ TEST_P(DepartureTest, TheHostThatStaysKeepsItsRunAndTheEngineEndsWithTheLastHost
     Add(stays, "ticker.txt", "@id ticker\nrepeat\n  tip tick\n  delay 30\nend\n");
     ASSERT_EQ(stays.Request(MT_RUN_MACRO, ForMacro<_RunMacro_R>("ticker")), 0);
     ASSERT_EQ(stays.WaitForNotices(1).size(), 1u);
-    // The other host goes once it has answered its run's start notice and is quiet. A host
-    // killed in the middle of a put into the engine's queue leaves that queue's lock taken
-    // for good (the library's lock is not robust), and the engine hears nobody after that:
-    // not a case this test can pass.
+    // The other host goes once it has answered its run's start notice and is quiet; the
+    // fault campaign (EngineFaultTest) kills hosts at any instant.
     ASSERT_TRUE(WaitUntil([&] {
         const auto lines = other.Answered();
         return std::any_of(lines.begin(), lines.end(),
@@ -114,12 +141,17 @@ TEST_P(DepartureTest, TheHostThatStaysKeepsItsRunAndTheEngineEndsWithTheLastHost
     })) << engine_.LogText();
     std::this_thread::sleep_for(100ms);
 
+    const std::string pid = std::to_string(other.Pid());
     if (GetParam().killed)
         other.Kill();
     else
         EXPECT_EQ(other.Leave(), std::optional<int>(0));
     EXPECT_TRUE(WaitUntil([&] { return engine_.LogText().find("its macros are stopped") != std::string::npos; }))
         << engine_.LogText();
+    // The queue a killed host could not remove goes with it.
+    if (GetParam().killed)
+        EXPECT_NE(engine_.LogText().find("of ended host process " + pid + " is removed"), std::string::npos)
+            << engine_.LogText();
 
     // The run goes on sending its tips, and the host's requests are answered.
     const std::size_t tips = stays.Tips().size();

@@ -106,9 +106,9 @@ std::string EngineUnderTest::LogText() const
     return text;
 }
 
-RawHost::RawHost()
+RawHost::RawHost(const std::string& queueName)
 {
-    auto unit = Common::CMessageUnit::Create<Common::CMessageUnitClient>();
+    auto unit = Common::CMessageUnit::Create<Common::CMessageUnitClient>(queueName);
     if (!unit)
         return;
     unit_ = std::move(*unit);
@@ -191,6 +191,7 @@ int RawHost::Register(std::uint32_t hostId)
         return Common::IPC_ERR_BAD_ANSWER;
     unit_->SetSourceId(registered.source_id());
     engineProcess_ = static_cast<int>(registered.process_id());
+    engineQueue_ = address.queueName;
     unit_->WatchServerProcess(engineProcess_);
     return 0;
 }
@@ -267,9 +268,9 @@ std::vector<std::string> RawHost::Tips()
 
 ChildHost::ChildHost(const std::string& mode, std::uint32_t hostId, const std::string& folder,
                      const std::string& macroFile)
-    : record_(folder + "host-" + mode + "-" + Common::RandomString(8) + ".txt")
+    : record_(folder + "host-" + mode + "-" + Common::RandomString(8) + ".txt"), queue_(ipctest::UniqueName("host"))
 {
-    std::vector<std::string> arguments = {mode, std::to_string(hostId), record_};
+    std::vector<std::string> arguments = {mode, std::to_string(hostId), record_, queue_};
     if (!macroFile.empty())
         arguments.push_back(macroFile);
     if (auto process = plat::Process::Spawn(std::string(TALVEN_BINARY_DIR) + "/tests/bin/EngineTestHost", arguments))
@@ -279,6 +280,7 @@ ChildHost::ChildHost(const std::string& mode, std::uint32_t hostId, const std::s
 ChildHost::~ChildHost()
 {
     Kill();
+    ipctest::RemoveSharedObject(queue_);
 }
 
 std::vector<std::string> ChildHost::Answered() const

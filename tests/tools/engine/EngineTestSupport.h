@@ -76,7 +76,8 @@ public:
         std::uint32_t runId;
     };
 
-    RawHost();
+    // The host's queue has 12 random characters for a name, unless it is given one.
+    explicit RawHost(const std::string& queueName = {});
     ~RawHost();
 
     // The register result byte (0 on success), or a transport code.
@@ -96,6 +97,7 @@ public:
     std::vector<std::string> Confirmations();
     std::vector<std::string> Tips();
     int EngineProcessId() const { return engineProcess_; }
+    const std::string& EngineQueue() const { return engineQueue_; }
 
 private:
     // Records the engine's request (nullptr when it does not parse), then answers it.
@@ -108,6 +110,7 @@ private:
     std::shared_ptr<Common::CMessageUnitClient> unit_;
     std::string key_;
     int engineProcess_ = 0;
+    std::string engineQueue_;
     std::atomic<bool> confirm_ {true};
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -117,7 +120,8 @@ private:
 };
 
 // A host in a process of its own (EngineTestHost), which registers with the engine of
-// `hostId` and, given a macro, adds and runs it; see EngineTestHost.cpp for the modes.
+// `hostId` and, given a macro, adds and runs it; see EngineTestHost.cpp for the modes. Its
+// queue, which a killed host leaves behind, goes with the object.
 class ChildHost {
 public:
     ChildHost(const std::string& mode, std::uint32_t hostId, const std::string& folder,
@@ -134,6 +138,7 @@ public:
 
 private:
     std::string record_;
+    std::string queue_;
     std::optional<plat::Process> process_;
 };
 
