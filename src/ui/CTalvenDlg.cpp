@@ -268,10 +268,10 @@ void CTalvenDlg::LayOut()
     int band = 0;
     for (const auto& page : GetChildDialogs())
         band = std::max(band, page->GetBottomHeight());
-    const int pageWidth = pageArea_.Width();
-    const int pageHeight = pageArea_.Height() + band;
-    const MainWindowLayout layout = ComputeMainWindowLayout(pageWidth, pageHeight, GetClientRect().Width(),
-                                                            showStrip ? stripPlace.Height() : 0);
+    const MainWindowLayout layout = ComputeMainWindowLayout({pageArea_.Width(), pageArea_.Height()}, band,
+                                                            GetClientRect().Width(), showStrip ? stripPlace.Height() : 0);
+    const int pageWidth = layout.page.cx;
+    const int pageHeight = layout.page.cy;
 
     SetWindowPos(0, 0, 0, layout.window.cx, layout.window.cy, plat::SWP_NOMOVE | plat::SWP_NOZORDER);
     if (const auto buttons = FindControl(kCaptionButtons))
@@ -344,8 +344,6 @@ plat::LRESULT CTalvenDlg::WindowProc(plat::UINT message, plat::WPARAM wParam, pl
             return 0;
         }
         break;
-    case plat::WM_QUERYDRAGICON:
-        return reinterpret_cast<plat::LRESULT>(icon_);
     case plat::WM_CLOSE:
         if (ending_ == Ending::kOpen)
             ending_ = Ending::kClosed;
@@ -365,8 +363,6 @@ plat::LRESULT CTalvenDlg::WindowProc(plat::UINT message, plat::WPARAM wParam, pl
             return 0;
         }
         break;
-    case plat::WM_HELP:
-        return 0;
     case plat::WM_COMMAND:
         // Enter and Esc must not end the program: only the close button and the tray do.
         if (lParam == 0 && (plat::LOWORD(wParam) == plat::IDOK || plat::LOWORD(wParam) == plat::IDCANCEL))

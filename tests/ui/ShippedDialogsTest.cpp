@@ -151,9 +151,9 @@ TEST_F(ShippedDialogs, TheInstructionsPageShowsALongText)
         const auto page = std::make_shared<CInstructionsDlg>(main->GetSafeHwnd());
         ASSERT_TRUE(page->CreateModeless(main->GetSafeHwnd()));
         page->SetText(LongInstructions());
-        const int pageHeight = area.cy + page->GetBottomHeight();
         const MainWindowLayout layout =
-            ComputeMainWindowLayout(area.cx, pageHeight, main->GetClientRect().Width(), 0);
+            ComputeMainWindowLayout(area, page->GetBottomHeight(), main->GetClientRect().Width(), 0);
+        const int pageHeight = layout.page.cy;
         main->SetWindowPos(0, 0, 0, layout.window.cx, layout.window.cy, plat::SWP_NOMOVE | plat::SWP_NOZORDER);
         main->FindControl(3000)->MoveBy(layout.captionButtonsShift, 0);
         page->SetSize(area.cx, pageHeight);
