@@ -11,7 +11,11 @@ namespace {
 // Values are quoted up to this many bytes: enough to recognise them.
 constexpr std::size_t kQuotedValueBytes = 60;
 
-Common::CWriter* replacementWriter = nullptr;
+std::function<void(const std::string&)>& Listener()
+{
+    static std::function<void(const std::string&)> listener;
+    return listener;
+}
 
 std::string QuotedValue(std::string_view value)
 {
@@ -42,9 +46,11 @@ void Report(const Place& place, std::string_view problem)
         if (c == '\n' || c == '\r')
             c = ' ';
     }
-    Common::WriteError(replacementWriter ? replacementWriter : Common::GetLogWriter(), "%s", text.c_str());
+    Common::WriteError(Common::GetLogWriter(), "%s", text.c_str());
+    if (Listener())
+        Listener()(text);
 }
 
-void SetReportWriter(Common::CWriter* writer) { replacementWriter = writer; }
+void SetReportListener(std::function<void(const std::string& message)> listener) { Listener() = std::move(listener); }
 
 }  // namespace skin

@@ -1,11 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
-namespace Common {
-class CWriter;
-}
 struct _tagXMLNode;
 
 // Mistakes in a skin go to the log, one record each, saying where they are, so that the
@@ -27,8 +25,8 @@ std::string ElementName(const _tagXMLNode& element);
 // Writes one record: skin: FILE: <ELEMENT> ATTRIBUTE="VALUE": PROBLEM
 void Report(const Place& place, std::string_view problem);
 
-// Sends the reports to `writer` instead of the process's log (tests listen); null gives the
-// log back.
-void SetReportWriter(Common::CWriter* writer);
+// Hands the message of every report to `listener` too (a skin previewer, tests); an empty
+// listener stops that.
+void SetReportListener(std::function<void(const std::string& message)> listener);
 
 }  // namespace skin

@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"DescriptionRootThatIsNoDialog", Description(R"(<Window><Container/></Window>)"),
                 R"(skin: Test.xml: <Window>: the root element must be <Dialog>; the dialog gets no controls)"},
         Mistake{"IndexMissing", test::SkinFiles{{"Test.xml", "<Dialog><Container/></Dialog>"}},
-                R"(skin: Skin.xml: missing, or it cannot be unpacked; no dialog has its skin)"},
+                R"(skin: Skin.xml: is missing, or cannot be unpacked; no dialog has its skin)"},
         Mistake{"IndexDamaged",
                 test::SkinFiles{{"Skin.xml", "<Index>\n<Dialog WndControlID=\"1\" XmlFileName=\"Test.xml\">\n</Index>"}},
                 R"(skin: Skin.xml: does not parse: '<Dialog> ... </Index>' is not wel-formed. (line 3); no dialog has its skin)"},

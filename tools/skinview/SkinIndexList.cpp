@@ -4,11 +4,10 @@
 
 #include "SkinSource.h"
 #include "skin/SkinValues.h"
+#include "skin/builder/SkinFile.h"
 #include "skin/xml/XMLNode.h"
 
 namespace {
-
-constexpr char kIndexName[] = "Skin.xml";
 
 // Lists `node` when it names a dialog, then what lies below it (one level deeper if so).
 void Visit(const SkinSource& skin, const _tagXMLNode& node, int depth, std::vector<SkinIndexEntry>& entries)
@@ -44,7 +43,7 @@ void Visit(const SkinSource& skin, const _tagXMLNode& node, int depth, std::vect
 
 plat::Result<std::vector<SkinIndexEntry>> ReadSkinIndex(const SkinSource& skin)
 {
-    auto index = skin.ReadXml(kIndexName);
+    auto index = skin.ReadXml(std::string(kSkinIndexFile));
     if (!index)
         return plat::Result<std::vector<SkinIndexEntry>>::Failure("the skin has no usable index: " + index.Error());
     std::vector<SkinIndexEntry> entries;
@@ -54,7 +53,7 @@ plat::Result<std::vector<SkinIndexEntry>> ReadSkinIndex(const SkinSource& skin)
 
 std::string FormatSkinIndex(const SkinSource& skin, const std::vector<SkinIndexEntry>& entries)
 {
-    std::string text = "Dialogs of " + skin.Origin() + " (" + kIndexName + "):\n";
+    std::string text = "Dialogs of " + skin.Origin() + " (" + std::string(kSkinIndexFile) + "):\n";
     for (const SkinIndexEntry& entry : entries) {
         std::string line(2 + 2 * static_cast<std::size_t>(entry.depth), ' ');
         line += std::to_string(entry.skinId);

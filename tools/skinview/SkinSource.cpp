@@ -8,7 +8,7 @@
 #include "plat/sys/File.h"
 #include "plat/sys/Resources.h"
 #include "skin/resources/CResourceManager.h"
-#include "skin/xml/XMLNode.h"
+#include "skin/builder/SkinFile.h"
 
 namespace fs = std::filesystem;
 
@@ -92,16 +92,12 @@ std::vector<std::string> SkinSource::UnreadableEntries() const
 plat::Result<std::shared_ptr<_tagXMLNode>> SkinSource::ReadXml(const std::string& name) const
 {
     using Node = plat::Result<std::shared_ptr<_tagXMLNode>>;
-    std::size_t size = 0;
-    const auto bytes = CResourceManager::Instance().ReadFile(name, size);
-    if (!bytes) {
-        const bool present = std::find(names_.begin(), names_.end(), name) != names_.end();
-        return Node::Failure(present ? name + " cannot be unpacked (damaged, or encrypted with another password)"
-                                     : name + " is not in " + origin_);
-    }
-    XMLParseInfo info;
-    auto root = std::make_shared<_tagXMLNode>();
-    if (!root->Load(bytes->data(), info) || root->name.empty())
-        return Node::Failure(name + " does not parse" + (info.errorString.empty() ? "" : ": " + info.errorString));
+    if (std::find(names_.begin(), names_.end(), name) == names_.end())
+        return Node::Failure(name + " is not in " + origin_);
+    if (std::size_t size = 0; !CResourceManager::Instance().ReadFile(name, size))
+        return Node::Failure(name + " cannot be unpacked (damaged, or encrypted with another password)");
+    auto root = ReadSkinFile(name);
+    if (!root)
+        return Node::Failure(name + " " + root.Error());
     return root;
 }

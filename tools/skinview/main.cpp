@@ -5,9 +5,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,10 +14,10 @@
 #include "DialogPreview.h"
 #include "SkinIndexList.h"
 #include "SkinSource.h"
-#include "diag/LogWriter.h"
 #include "plat/sys/File.h"
 #include "plat/ui/App.h"
 #include "plat/ui/Window.h"
+#include "skin/SkinReport.h"
 #include "skin/resources/CResourceManager.h"
 
 namespace {
@@ -98,56 +95,37 @@ std::optional<std::string> CheckListed(const std::vector<SkinIndexEntry>& entrie
     return std::nullopt;
 }
 
-std::uintmax_t FileSize(const std::string& path)
-{
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    return error ? 0 : size;
-}
-
-// The messages the log gained after its first `from` bytes (the builder's notes about the
-// skin), each once, with how often it came when more than once.
-std::string LogNotesSince(const std::string& path, std::uintmax_t from)
-{
-    std::ifstream in(path, std::ios::binary);
-    in.seekg(static_cast<std::streamoff>(from));
-    std::vector<std::pair<std::string, int>> notes;
-    for (std::string line; std::getline(in, line);) {
-        // Records are a blank line, a time stamp ending in "<ERROR>:", then the message.
-        if (line.empty() || line.ends_with("<ERROR>:"))
-            continue;
-        auto seen = std::find_if(notes.begin(), notes.end(), [&](const auto& note) { return note.first == line; });
-        if (seen != notes.end())
-            ++seen->second;
-        else
-            notes.emplace_back(line, 1);
-    }
-    std::string text;
-    for (const auto& [message, count] : notes)
-        text += "  " + message + (count > 1 ? " (" + std::to_string(count) + " times)" : "") + "\n";
-    return text;
-}
-
-// What the dialog builder writes to the log from now on, to be printed once the dialog is built.
+// What the skin tells its author while the dialog is built (it goes to the log too), to be
+// printed once the dialog shows: each message once, with how often it came when more than once.
 class BuilderNotes {
 public:
-    BuilderNotes() : log_(dynamic_cast<Common::CWriterFile*>(Common::GetLogWriter()))
+    BuilderNotes()
     {
-        if (log_)
-            from_ = FileSize(log_->FilePath());
+        skin::SetReportListener([this](const std::string& message) {
+            auto seen = std::find_if(notes_.begin(), notes_.end(),
+                                     [&](const auto& note) { return note.first == message; });
+            if (seen != notes_.end())
+                ++seen->second;
+            else
+                notes_.emplace_back(message, 1);
+        });
     }
+    ~BuilderNotes() { skin::SetReportListener(nullptr); }
+    BuilderNotes(const BuilderNotes&) = delete;
+    BuilderNotes& operator=(const BuilderNotes&) = delete;
 
     void Print() const
     {
-        if (!log_)
+        if (notes_.empty())
             return;
-        if (const std::string notes = LogNotesSince(log_->FilePath(), from_); !notes.empty())
-            std::fprintf(stderr, "talven-skinview: the dialog builder noted:\n%s", notes.c_str());
+        std::string text;
+        for (const auto& [message, count] : notes_)
+            text += "  " + message + (count > 1 ? " (" + std::to_string(count) + " times)" : "") + "\n";
+        std::fprintf(stderr, "talven-skinview: the dialog builder noted:\n%s", text.c_str());
     }
 
 private:
-    Common::CWriterFile* log_;
-    std::uintmax_t from_ = 0;
+    std::vector<std::pair<std::string, int>> notes_;
 };
 
 // Whether windows can be shown: a display, and a window system that draws on it.
@@ -252,7 +230,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "talven-skinview: %zu entries cannot be unpacked (wrong --password?), %s first\n",
                      unreadable.size(), unreadable.front().c_str());
 
-    const BuilderNotes notes;
+    BuilderNotes notes;
     const PreviewRequest request{dialogId, tabs, pageId, title};
     if (show) {
         const auto shown = ShowDialog(request, [&](plat::HWND window) {

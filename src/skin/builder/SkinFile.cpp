@@ -11,9 +11,9 @@ plat::Result<std::shared_ptr<_tagXMLNode>> ReadSkinFile(std::string_view name)
     std::size_t size = 0;
     const auto bytes = CResourceManager::Instance().ReadFile(name, size);
     if (!bytes)
-        return Node::Failure("missing, or it cannot be unpacked");
+        return Node::Failure("is missing, or cannot be unpacked");
     if (size == 0)
-        return Node::Failure("empty");
+        return Node::Failure("is empty");
     XMLParseInfo info;
     auto root = std::make_shared<_tagXMLNode>();
     const char* text = bytes->data();

@@ -156,6 +156,30 @@ TEST_F(SkinView, ReadsAZippedSkinWithItsPassword)
     EXPECT_EQ(Rgb(Picture(), 1, 1), 0xFF0000u);
 }
 
+// A skin's mistakes reach its author on standard error, once each with how often, after the
+// picture is written; the picture comes all the same.
+TEST_F(SkinView, PrintsWhatIsWrongWithTheSkin)
+{
+    scratch_.Write("mistakes/Skin.xml", R"(<Index><Dialog WndControlID="3" XmlFileName="Odd.xml"/></Index>)");
+    scratch_.Write("mistakes/Odd.xml", R"(<Dialog Size="160,90" CaptionHeight="32" BorderSize="999999999">
+        <Container><Button ControlId="7" ButtonNormalBG="Gone.png"/><Button ControlId="7" ButtonNormalBG="Gone.png"/>
+        </Container></Dialog>)");
+    const std::string errors = scratch_.Path() + "errors.log";
+    const int status = test::Run(test::Quoted(kTool) + " --skin " + test::Quoted(scratch_.Path() + "mistakes") +
+                                 " --dialog 3 -o " + test::Quoted(png_) + " >/dev/null 2>" + test::Quoted(errors));
+    const std::string printed = test::ReadFileText(errors);
+    ASSERT_EQ(status, 0) << printed;
+    EXPECT_EQ(Picture().Width(), 160);
+    for (const char* line : {
+             "talven-skinview: the dialog builder noted:\n",
+             "\n  skin: Odd.xml: <Dialog> CaptionHeight=\"32\": unknown dialog attribute; ignored\n",
+             "\n  skin: Odd.xml: <Dialog> BorderSize=\"999999999\": \"999999999\" is out of range (-32767 to 32767); "
+             "read as 32767\n",
+             "\n  skin: Odd.xml: <Button ControlId=\"7\"> ButtonNormalBG=\"Gone.png\": the picture \"Gone.png\" is "
+             "missing or damaged; not drawn (2 times)\n"})
+        EXPECT_NE(printed.find(line), std::string::npos) << line << "\nin:\n" << printed;
+}
+
 struct BadInput {
     const char* name;
     std::string arguments;
