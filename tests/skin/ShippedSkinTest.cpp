@@ -6,6 +6,7 @@
 #include "plat/ui/Bitmap.h"
 #include "plat/ui/DC.h"
 #include "plat/ui/TestInput.h"
+#include "skin/SkinLog.h"
 #include "skin/SkinShots.h"
 #include "skin/SkinTestDialog.h"
 #include "skin/builder/CChildDialogBuilder.h"
@@ -204,6 +205,22 @@ TEST_F(ShippedSkin, InstructionsPageAtItsSize)
     EXPECT_GE(jump.top, kSmallestPage.cy - band + 2);
     EXPECT_LE(jump.bottom, kSmallestPage.cy - 2);
     Shot("shipped-instructions-605.png");
+}
+
+// The skin's author is told of nothing: every dialog, alone (as a preview shows it) and the
+// pages inside the main window, is written without a mistake.
+TEST_F(ShippedSkin, LeavesNothingToReport)
+{
+    const test::SkinLog log;
+    for (int skinId : {kMainWindow, kInstructionsPage, kScriptPage, 106, 108}) {
+        const auto dialog = test::OpenDialog(skinId);
+        EXPECT_NE(dialog->GetRootControl(), nullptr) << skinId;
+        (void)test::Capture(dialog->GetSafeHwnd());
+        dialog->DestroyWindow();
+    }
+    for (int page : {kInstructionsPage, kScriptPage})
+        OpenMainWindow(page, kSmallestPage);
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ void CChildDialogBuilder::ApplySize()
 
 skin::Note CChildDialogBuilder::OnDialogAttribute(std::string_view name, std::string_view value)
 {
-    if (name != "ChildDialogOffest")
+    if (name != kChildOffsetAttribute)
         return CIDialogBuilder::OnDialogAttribute(name, value);
     const auto xy = skin::ReadNumbers(value, 2, skin::NumberRange::kCoordinate);
     if (xy.value)

@@ -20,6 +20,9 @@ class Window;
 }  // namespace plat
 struct _tagXMLNode;
 
+// Where a page lies in its parent dialog (matched exactly): x,y.
+constexpr std::string_view kChildOffsetAttribute = "ChildDialogOffest";
+
 // The dialog's answer to a control's notification: message (always WM_COMMAND), code,
 // control id, the control, extra (0).
 using NotifyCallback = std::function<plat::LRESULT(plat::UINT message, int code, int controlId,

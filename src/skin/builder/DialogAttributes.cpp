@@ -116,6 +116,10 @@ skin::Note CIDialogBuilder::OnDialogAttribute(std::string_view name, std::string
         if (plat::EqualsIgnoringAsciiCase(entry.name, name))
             return entry.set(*this, value);
     }
+    // A page's description may be shown as a dialog of its own (a preview): its offset in
+    // its parent is no mistake, only of no use there.
+    if (name == kChildOffsetAttribute)
+        return {};
     return "unknown dialog attribute; ignored";
 }
 
