@@ -50,8 +50,9 @@ to a PNG instead, without a display.
   -o, --output FILE   write the dialog as a PNG to FILE instead of showing it
   --list              list the dialogs of the skin's index (pages under their dialog)
                       and what is wrong with their descriptions
-Problems the dialog builder meets (unknown elements, bad values, missing pictures) are
-printed once the dialog shows, or after the picture is written.
+The mistakes the dialog builder meets (unknown attributes and elements, bad values,
+missing pictures) go to standard error once the dialog shows, or after the picture is
+written, one line each naming the file, the element and the attribute.
 )";
 
 // The main window, shown when no dialog is named.
