@@ -62,6 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                 R"(skin: Test.xml: <Gadget ControlId="9">: no such control; left out with all below it)"},
         Mistake{"RootThatIsNoContainer", Description(R"(<Dialog><Button ControlId="1"/></Dialog>)"),
                 R"(skin: Test.xml: <Dialog>: its first control must be a Container, so that the dialog gets its controls)"},
+        Mistake{"SecondControlTree", Description(R"(<Dialog><Container/><Button ControlId="2"/></Dialog>)"),
+                R"(skin: Test.xml: <Button ControlId="2">: only the first element under <Dialog> holds controls; left out)"},
         Mistake{"DescriptionRootThatIsNoDialog", Description(R"(<Window><Container/></Window>)"),
                 R"(skin: Test.xml: <Window>: the root element must be <Dialog>; the dialog gets no controls)"},
         Mistake{"IndexMissing", test::SkinFiles{{"Test.xml", "<Dialog><Container/></Dialog>"}},

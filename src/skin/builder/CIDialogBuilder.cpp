@@ -25,6 +25,10 @@ void BuildChildren(const std::shared_ptr<CIDialogBuilder>& owner, std::string_vi
         if (child->type != kXmlElement || child->name == "#COMMENT" || child->name == "Ex")
             continue;
         const std::string element = skin::ElementName(*child);
+        if (!parent && root) {
+            skin::Report({file, element}, "only the first element under <Dialog> holds controls; left out");
+            continue;
+        }
         if (depth > kMaxControlDepth) {
             skin::Report({file, element},
                          "nested deeper than " + std::to_string(kMaxControlDepth) + " controls; left out with all below it");
@@ -37,7 +41,7 @@ void BuildChildren(const std::shared_ptr<CIDialogBuilder>& owner, std::string_vi
         }
         if (parent)
             parent->AppendChild(control);
-        else if (!root)
+        else
             root = control;
         control->SetParentControl(parent);
         for (const auto& attribute : child->attributes) {
@@ -69,16 +73,15 @@ void CIDialogBuilder::ApplySize()
 
 std::shared_ptr<CControlUI> CIDialogBuilder::BuildControlTree()
 {
-    if (!dialogXml_)
+    // One tree per window: the next is built once WM_DESTROY dropped this one.
+    if (!dialogXml_ || rootControl_)
         return rootControl_;
     if (dialogXml_->name != "Dialog") {
         skin::Report({descriptionFile_, skin::ElementName(*dialogXml_)},
                      "the root element must be <Dialog>; the dialog gets no controls");
         return rootControl_;
     }
-    std::shared_ptr<CControlUI> root = rootControl_;
-    BuildChildren(shared_from_this(), descriptionFile_, *dialogXml_, nullptr, root, 0);
-    rootControl_ = root;
+    BuildChildren(shared_from_this(), descriptionFile_, *dialogXml_, nullptr, rootControl_, 0);
     if (!rootControl_)
         skin::Report({descriptionFile_, "<Dialog>"}, "holds no controls (a Container)");
     else if (rootControl_->GetControlType() != kControlContainer)
