@@ -26,16 +26,16 @@ void ControlToolTip::SetText(plat::HWND tool, std::string_view text)
         Show(tool);
 }
 
-bool ControlToolTip::Show(plat::HWND tool)
+void ControlToolTip::Show(plat::HWND tool)
 {
     if (tip_) {
         tip_->UpdateTipText(text_, tool);
-        return true;
+        return;
     }
+    // A window that cannot take a tooltip goes without; the next text tries again.
     auto tip = std::make_unique<plat::ToolTip>();
     if (!tip->Create(tool, style_) || !tip->AddTool(tool, text_))
-        return false;
+        return;
     tip->Activate(true);
     tip_ = std::move(tip);
-    return true;
 }

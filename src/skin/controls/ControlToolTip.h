@@ -32,7 +32,7 @@ public:
     void SetText(plat::HWND tool, std::string_view text);
 
 private:
-    bool Show(plat::HWND tool);
+    void Show(plat::HWND tool);
 
     std::uint32_t style_;
     std::string text_;
