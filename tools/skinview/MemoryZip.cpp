@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "plat/sys/File.h"
 
@@ -60,23 +61,55 @@ int ZCALLBACK Close(voidpf, voidpf) { return 0; }
 
 int ZCALLBACK Error(voidpf, voidpf) { return 0; }
 
-plat::Status AddFile(zipFile zip, const fs::path& path, const std::string& name)
+plat::Result<std::vector<std::uint8_t>> ReadWhole(const fs::path& path)
 {
+    using Bytes = plat::Result<std::vector<std::uint8_t>>;
     auto file = plat::File::OpenRead(path.string());
     const std::int64_t size = file ? file->Size() : -1;
-    std::vector<char> content(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
+    std::vector<std::uint8_t> content(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
     if (size < 0 || file->ReadFull(content.data(), content.size()) != size)
-        return plat::Status::Failure("cannot read " + path.string());
+        return Bytes::Failure("cannot read " + path.string());
+    return content;
+}
+
+}  // namespace
+
+struct MemoryZip::State {
+    MemoryFile file;
+    zlib_filefunc64_def functions{Open, Read, Write, Tell, Seek, Close, Error, &file};
+    zipFile zip = zipOpen2_64("skin.zip", APPEND_STATUS_CREATE, nullptr, &functions);
+};
+
+MemoryZip::MemoryZip() : state_(std::make_unique<State>()) {}
+
+MemoryZip::~MemoryZip()
+{
+    if (state_->zip)
+        zipClose(state_->zip, nullptr);
+}
+
+plat::Status MemoryZip::Add(const std::string& name, std::span<const std::uint8_t> bytes)
+{
     const zip_fileinfo info{};
-    if (zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                              Z_DEFAULT_COMPRESSION, 0) != ZIP_OK ||
-        (!content.empty() && zipWriteInFileInZip(zip, content.data(), static_cast<unsigned>(content.size())) != ZIP_OK) ||
-        zipCloseFileInZip(zip) != ZIP_OK)
+    if (!state_->zip ||
+        zipOpenNewFileInZip64(state_->zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                              Z_DEFAULT_COMPRESSION, 0) != ZIP_OK)
+        return plat::Status::Failure("cannot add " + name + " to the archive");
+    const bool written = bytes.empty() || zipWriteInFileInZip(state_->zip, bytes.data(),
+                                                              static_cast<unsigned>(bytes.size())) == ZIP_OK;
+    if (zipCloseFileInZip(state_->zip) != ZIP_OK || !written)
         return plat::Status::Failure("cannot add " + name + " to the archive");
     return {};
 }
 
-}  // namespace
+plat::Result<std::vector<std::uint8_t>> MemoryZip::Finish()
+{
+    using Bytes = plat::Result<std::vector<std::uint8_t>>;
+    const zipFile zip = std::exchange(state_->zip, nullptr);
+    if (!zip || zipClose(zip, nullptr) != ZIP_OK)
+        return Bytes::Failure("cannot finish the archive in memory");
+    return std::move(state_->file.bytes);
+}
 
 plat::Result<std::vector<std::uint8_t>> ZipFolderInMemory(const std::string& folder, std::uintmax_t maxBytes)
 {
@@ -97,18 +130,13 @@ plat::Result<std::vector<std::uint8_t>> ZipFolderInMemory(const std::string& fol
         return Bytes::Failure("cannot read the folder " + folder + ": " + error.message());
     std::sort(files.begin(), files.end());
 
-    MemoryFile archive;
-    zlib_filefunc64_def functions{Open, Read, Write, Tell, Seek, Close, Error, &archive};
-    zipFile zip = zipOpen2_64("skin.zip", APPEND_STATUS_CREATE, nullptr, &functions);
-    if (!zip)
-        return Bytes::Failure("cannot start an archive in memory");
+    MemoryZip archive;
     for (const fs::path& path : files) {
-        if (auto added = AddFile(zip, path, fs::relative(path, folder, error).generic_string()); !added) {
-            zipClose(zip, nullptr);
+        const auto content = ReadWhole(path);
+        if (!content)
+            return Bytes::Failure(content.Error());
+        if (auto added = archive.Add(fs::relative(path, folder, error).generic_string(), *content); !added)
             return Bytes::Failure(added.Error());
-        }
     }
-    if (zipClose(zip, nullptr) != ZIP_OK)
-        return Bytes::Failure("cannot finish the archive in memory");
-    return std::move(archive.bytes);
+    return archive.Finish();
 }
