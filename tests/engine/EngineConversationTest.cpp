@@ -21,7 +21,6 @@
 #include "support/ScratchFolder.h"
 #include "support/WaitUntil.h"
 
-#include <boost/interprocess/ipc/message_queue.hpp>
 #include <boost/interprocess/shared_memory_object.hpp>
 
 namespace fs = std::filesystem;
@@ -67,7 +66,7 @@ protected:
         boost::interprocess::shared_memory_object::remove(
             Common::ServerAddressName(plat::LoginName(), hostId_).c_str());
         for (const auto& queue : engineQueues_)
-            boost::interprocess::message_queue::remove(queue.c_str());
+            ipctest::RemoveSharedObject(queue);
         plat::NamedEvent::Remove(
             CRunnerLauncher::ReadyEventName(CRunnerLauncher::InstanceName(runner_, hostId_)));
     }
