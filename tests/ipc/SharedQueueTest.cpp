@@ -160,7 +160,8 @@ TEST_P(SenderDeathTest, TheReceiverAndTheOtherSendersGoOn)
     ASSERT_TRUE(other) << other.Error();
     const Bytes whole(100, 0x42);
     EXPECT_EQ(Put(**other, whole), CSharedQueue::PutResult::Sent);
-    EXPECT_EQ((*other)->Recoveries(), 1u);
+    // Taken over once, by the sender or by a receiver that was slow to start.
+    EXPECT_EQ((*other)->Recoveries() + queue_->Recoveries(), 1u);
     ASSERT_EQ(received.wait_for(5s), std::future_status::ready);
     // Whatever the dead sender left half-written never arrives.
     EXPECT_EQ(received.get(), whole);
