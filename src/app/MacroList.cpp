@@ -13,6 +13,7 @@
 #include "plat/sys/FileAttributes.h"
 #include "plat/sys/Folders.h"
 #include "plat/sys/PackageOffset.h"
+#include "plat/sys/ProcessTempFolder.h"
 #include "plat/sys/Profile.h"
 #include "plat/sys/ProgramValues.h"
 #include "plat/sys/Resources.h"
@@ -62,6 +63,8 @@ UnpackEnvironment UnpackEnvironment::ForRunningProgram()
         environment.packageOffset = plat::PackageOffset();
     }
     environment.tempFolder = plat::TempFolder();
+    // What one run unpacks goes with it; the window files stay shared.
+    environment.macroFolder = plat::ProcessTempFolder();
     environment.appDataFolder = plat::AppDataFolder();
     environment.nameStorePath = plat::AppDataFolder() + "Talven/names.ini";
     environment.showError = ReportOnStandardError;
@@ -81,12 +84,17 @@ CMacroList::~CMacroList() = default;
 
 std::string CMacroList::MakeConfigurationName() const
 {
-    if (auto path = plat::MakeTempFile(environment_.tempFolder, "macro"))
+    if (auto path = plat::MakeTempFile(MacroFolder(), "macro"))
         return *path;
     std::random_device random;
     char name[64];
     std::snprintf(name, sizeof name, "macro%u_%u_[%d]_tmp", random() % 100000, random() % 100000, errno);
-    return environment_.tempFolder + name;
+    return MacroFolder() + name;
+}
+
+const std::string& CMacroList::MacroFolder() const
+{
+    return environment_.macroFolder.empty() ? environment_.tempFolder : environment_.macroFolder;
 }
 
 void CMacroList::Lose(LostPart part, const std::string& packagePath)
@@ -159,7 +167,7 @@ void CMacroList::UnpackPackage()
 
     for (std::uint32_t i = 0; i < macroCount; ++i) {
         LostPart part {.part = PackagePart::kMacro, .macroIndex = i};
-        auto macro = plat::MakeTempFile(environment_.tempFolder, "");
+        auto macro = plat::MakeTempFile(MacroFolder(), "");
         if (!macro) {
             std::uint32_t length = 0;
             if (stream.SkipEntry(length) == EntryStatus::kTruncated) {

@@ -29,6 +29,7 @@ struct UnpackEnvironment {
     std::string fallbackPath;    // tried when executablePath cannot be opened
     std::int32_t packageOffset = 0;
     std::string tempFolder;      // ends with "/"
+    std::string macroFolder;     // the configuration and the macros; tempFolder when empty
     std::string appDataFolder;   // ends with "/"
     std::string nameStorePath;   // remembers the names given to relocated files
     // The loader of the runtime this program carries, which the runner engine is made to name
@@ -79,6 +80,7 @@ private:
                              std::uint32_t macroCount);
     void ExtractArchives(PackageStream& stream, std::uint32_t macroCount);
     std::string MakeConfigurationName() const;
+    const std::string& MacroFolder() const;
     void Lose(LostPart part, const std::string& packagePath);
     // The package ends inside `first`: it and every part after it are lost.
     void LoseTheRest(LostPart first, std::uint32_t macroCount, const std::string& packagePath);

@@ -1,6 +1,7 @@
 #include "ui/CTalvenApp.h"
 
 #include "diag/LogWriter.h"
+#include "plat/sys/ProcessTempFolder.h"
 #include "plat/sys/ProgramValues.h"
 #include "skin/builder/DialogTemplates.h"
 #include "skin/resources/CResourceManager.h"
@@ -35,4 +36,11 @@ bool CTalvenApp::InitInstance()
         break;
     }
     return false;
+}
+
+int CTalvenApp::ExitInstance()
+{
+    // The configuration and macros of this run are of no use to the next.
+    plat::RemoveProcessTempFolder();
+    return exitStatus_;
 }

@@ -16,7 +16,7 @@ public:
 
 protected:
     bool InitInstance() override;
-    int ExitInstance() override { return exitStatus_; }
+    int ExitInstance() override;
 
 private:
     int exitStatus_ = kExitCannotStart;

@@ -246,6 +246,8 @@ std::vector<std::string> PackedProgram::LeftBehind() const
     std::snprintf(id, sizeof id, "%x", static_cast<unsigned>(Pid()));
     for (const char* name : {"background.bmp", "talven.htm"})
         candidates.push_back(TempFolder() + id + name);
+    // The configuration and the macros it unpacked.
+    candidates.push_back(TempFolder() + "run-" + std::to_string(Pid()));
     // The program's queue, named when it registered.
     for (const TranscriptEntry& entry : Transcript()) {
         if (entry.received && entry.type == 1)

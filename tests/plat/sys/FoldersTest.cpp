@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <regex>
 #include <set>
 
 #include "plat/sys/Folders.h"
+#include "plat/sys/ProcessTempFolder.h"
 #include "support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
@@ -89,6 +96,53 @@ TEST(FoldersTest, CreateFoldersMakesEveryLevel)
     EXPECT_TRUE(fs::is_directory(scratch.Path() + "a/b/c"));
     EXPECT_TRUE(plat::CreateFolders(scratch.Path() + "a/b"));
     EXPECT_FALSE(plat::CreateFolders(scratch.Write("file", "x") + "/below"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProcessTempFolderTest, EachProcessHasItsOwnAndTheFoldersOfGoneProcessesGo)
+{
+    const std::string parent = plat::TempFolder();
+    const std::string abandoned = parent + "run-abandoned-" + std::to_string(::getpid());
+    const std::string living = parent + "run-living-" + std::to_string(::getpid());
+    ASSERT_TRUE(fs::create_directories(abandoned + "/inner"));
+    ASSERT_TRUE(fs::create_directory(living));
+    // The living folder's process: a child that holds its lock until it is killed.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int fd = ::open(living.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+            ::_exit(1);
+        [[maybe_unused]] const ssize_t written = ::write(ready[1], "x", 1);
+        for (;;)
+            ::pause();
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+
+    const std::string ours = plat::ProcessTempFolder();
+    EXPECT_EQ(ours, parent + "run-" + std::to_string(::getpid()) + "/");
+    EXPECT_EQ(plat::ProcessTempFolder(), ours) << "made once";
+    EXPECT_FALSE(fs::exists(abandoned));
+    EXPECT_TRUE(fs::exists(living));
+    // Another process's sweep finds ours taken.
+    const int fd = ::open(ours.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ::close(fd);
+
+    plat::RemoveProcessTempFolder();
+    EXPECT_FALSE(fs::exists(ours));
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    fs::remove_all(living);
 }
 
 }  // namespace
