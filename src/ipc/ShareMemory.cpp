@@ -25,8 +25,9 @@ bool CShareMemory::Open(const std::string& name)
     objects_->object.reset();
     name_ = name;
     if (!plat::IsOwnSharedObject(name)) {
-        WriteError(GetLogWriter(), "shared memory %s does not exist or belongs to another user",
-                   name.c_str());
+        // Nothing there is the usual answer (no engine yet); only someone else's block is a fault.
+        if (plat::SharedObjectExists(name))
+            WriteError(GetLogWriter(), "shared memory %s belongs to another user or is not a file", name.c_str());
         return false;
     }
     try {

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "IpcTestSupport.h"
+#include "diag/LogWriter.h"
 #include "ipc/ServerAddress.h"
 #include "plat/sys/UserIdentity.h"
 
@@ -78,6 +80,27 @@ TEST_F(ServerAddressBlockTest, OddSizesAreCutFilledOrRefused)
     }
     std::uint8_t buffer[kServerAddressSize];
     EXPECT_FALSE(ReadServerAddress(hostId_, buffer));
+}
+
+TEST_F(ServerAddressBlockTest, OnlyABlockThatIsNotOursIsLogged)
+{
+    // No block at all is the usual start-up case (no engine yet): refused without a word.
+    const auto* log = dynamic_cast<CWriterFile*>(GetLogWriter());
+    ASSERT_NE(log, nullptr);
+    const auto logSize = [&] {
+        std::error_code missing;
+        const auto size = std::filesystem::file_size(log->FilePath(), missing);
+        return missing ? 0 : size;
+    };
+    std::uint8_t buffer[kServerAddressSize];
+    const auto before = logSize();
+    EXPECT_FALSE(ReadServerAddress(hostId_, buffer));
+    EXPECT_EQ(logSize(), before);
+
+    // A link planted under the block's name is someone else's doing: refused and logged.
+    ASSERT_EQ(::symlink("/dev/null", ("/dev/shm/" + name_).c_str()), 0);
+    EXPECT_FALSE(ReadServerAddress(hostId_, buffer));
+    EXPECT_GT(logSize(), before);
 }
 
 TEST(ServerAddressParseTest, RefusesUnusableQueueNames)

@@ -29,4 +29,10 @@ bool IsOwnSharedObject(const std::string& name)
            info.st_uid == ::geteuid();
 }
 
+bool SharedObjectExists(const std::string& name)
+{
+    struct stat info {};
+    return !name.empty() && name.find('/') == std::string::npos && ::lstat(("/dev/shm/" + name).c_str(), &info) == 0;
+}
+
 }  // namespace plat

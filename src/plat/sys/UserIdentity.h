@@ -11,5 +11,7 @@ std::string LoginName();
 // file that belongs to the effective user. Queues and memory blocks of other users are not
 // trusted.
 bool IsOwnSharedObject(const std::string& name);
+// True when anything at all is there under `name` in /dev/shm.
+bool SharedObjectExists(const std::string& name);
 
 }  // namespace plat
