@@ -135,10 +135,8 @@ void CSetupOptionDlg::ReadSettings()
 {
     if (const auto box = FindControl(kAutostartBox))
         autostart_ = box->IsChecked() ? 1 : 0;
-    if (const auto box = FindControl(kBeepBox)) {
+    if (const auto box = FindControl(kBeepBox))
         beep_ = box->IsChecked() ? 1 : 0;
-        helper_.SetBeep(beep_ != 0);
-    }
     if (const auto slider = FindControl(kPrioritySlider); slider && slider->GetControlWindow()) {
         // The slider's range ends one past its last label; the step is that of a label.
         const auto position = static_cast<int>(slider->GetControlWindow()->SendMessage(plat::TBM_GETPOS));
@@ -215,33 +213,44 @@ plat::LRESULT CSetupOptionDlg::OnCommand(int code, int controlId)
     return 1;
 }
 
+// Settings that cannot be stored are not applied either: the dialog stays open with the
+// user's choices, which Save may store once the file can be written.
 void CSetupOptionDlg::Save()
 {
-    StoreSettings();
+    if (!StoreSettings())
+        return;
     ApplyPriority();
     EndDialog(plat::IDOK);
 }
 
-// The dialog stays open. The restored priority takes effect at once, as a saved one does.
+// The dialog stays open. The restored priority takes effect at once, as a saved one does;
+// defaults that cannot be stored leave the settings in force shown.
 void CSetupOptionDlg::RestoreDefaults()
 {
     SetDefaults();
     ShowSettings();
-    StoreSettings();
-    ApplyPriority();
+    if (StoreSettings()) {
+        ApplyPriority();
+        return;
+    }
+    Load();
+    ShowSettings();
 }
 
-void CSetupOptionDlg::StoreSettings()
+bool CSetupOptionDlg::StoreSettings()
 {
     ReadSettings();
     const plat::Profile settings = UserSettings();
-    const bool written = settings.WriteInt(kSection, kPriorityKey, priority_) &&
-                         settings.WriteInt(kSection, kBeepKey, beep_);
-    if (!written)
+    if (!settings.WriteInts(kSection, {{kPriorityKey, priority_}, {kBeepKey, beep_}})) {
         Tell(TextWith(kSettingsNotSavedString, settings.Path()));
+        return false;
+    }
+    // The engine hears the beep that is stored, whether the skin has a box for it or not.
+    helper_.SetBeep(beep_ != 0);
     StoreAutostart();
     if (hotkeyMode_ != loadedHotkeyMode_)
         AskToRestart();
+    return true;
 }
 
 void CSetupOptionDlg::StoreAutostart()

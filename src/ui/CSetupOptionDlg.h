@@ -80,7 +80,7 @@ private:
     void SetDefaults();
     void WatchDefaultsButton();
     // Reads the controls, writes the settings and asks about a changed hotkey mode.
-    void StoreSettings();
+    bool StoreSettings();
     void StoreAutostart();
     void AskToRestart();
     void TellPriorityRefused();

@@ -429,6 +429,50 @@ TEST_F(SetupOptionDlgTest, StartAtLoginWritesTheEntryAndRemovesIt)
     EXPECT_TRUE(asked_.empty()) << "turning off what is gone is no news";
 }
 
+TEST_F(SetupOptionDlgTest, SettingsThatCannotBeStoredAreNeitherWrittenNorApplied)
+{
+    // A file the user made read-only, and a settings file whose folder is not there.
+    struct Case {
+        const char* fault;
+        bool readOnly;
+        std::string settingsFile;
+    };
+    const Case cases[] = {{"read-only file", true, scratch_.Path() + "tool.ini"},
+                          {"missing folder", false, scratch_.Path() + "gone/tool.ini"}};
+    const auto entry = plat::Autostart::ForName("Talven_", "demo");
+    ASSERT_TRUE(entry);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        plat::SetProgramValues({scratch_.Path(), "tool", scratch_.Path() + "my tool", c.settingsFile});
+        asked_.clear();
+        std::string before;
+        if (c.readOnly) {
+            ASSERT_TRUE(Settings().WriteInts("Setup", {{"ProcessPriority", 2}, {"Beep", 1}}));
+            before = test::ReadFileText(c.settingsFile);
+            std::filesystem::permissions(c.settingsFile, std::filesystem::perms::owner_read);
+        }
+        std::size_t packets = 0;
+        bool stayedOpen = false;
+        RunSettings([&](ScriptedSetup& d) {
+            packets = engine_.ReceivedTypes().size();
+            d.Click(CSetupOptionDlg::kBeepBox);
+            d.Click(CSetupOptionDlg::kAutostartBox);
+            d.Click(CSetupOptionDlg::kSaveButton);
+            stayedOpen = d.IsWindowVisible();
+            d.Click(CSetupOptionDlg::kCloseButton);
+        });
+        EXPECT_TRUE(stayedOpen) << "the user's choices were thrown away";
+        ASSERT_EQ(asked_.size(), 1u);
+        EXPECT_NE(asked_[0].find(c.settingsFile), std::string::npos) << asked_[0];
+        EXPECT_FALSE(entry->IsOn()) << "start at login was turned on although nothing was saved";
+        EXPECT_EQ(test::ReadFileText(c.settingsFile), before);
+        if (c.readOnly) {
+            EXPECT_EQ(std::filesystem::status(c.settingsFile).permissions(), std::filesystem::perms::owner_read);
+        }
+        EXPECT_EQ(BeepsSince(packets), std::vector<bool>{}) << "the engine heard a beep that was not stored";
+    }
+}
+
 TEST_F(SetupOptionDlgTest, AFileNameThatCannotNameTheEntryIsRefusedInPlainWords)
 {
     UsePackageFileName("../../evil");
@@ -529,6 +573,18 @@ TEST_F(SetupOptionDlgTest, ASkinWithoutTheChoiceControlsStillSaves)
     EXPECT_EQ(Stored("ProcessPriority"), "1");
     EXPECT_EQ(Stored("Beep"), "1");
     EXPECT_EQ(Stored("HotkeyMode"), "1");
+
+    // Restoring the defaults tells the engine the default beep, box or not.
+    ASSERT_TRUE(Settings().WriteInt("Setup", "Beep", 0));
+    std::size_t packets = 0;
+    RunSettings([&](ScriptedSetup& d) {
+        packets = engine_.ReceivedTypes().size();
+        d.Click(CSetupOptionDlg::kDefaultsButton);
+        d.EndDialog(plat::IDCANCEL);
+    });
+    EXPECT_EQ(Stored("Beep"), "1");
+    ASSERT_TRUE(engine_.WaitForPackets(packets + 1));
+    EXPECT_EQ(BeepsSince(packets), std::vector<bool>{true});
 }
 
 }  // namespace

@@ -64,7 +64,14 @@ std::string FolderOf(const std::string& path)
 bool ReplaceFile(const std::string& path, const std::string& text)
 {
     struct stat info {};
-    const mode_t mode = ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : kNewFileMode;
+    const bool exists = ::stat(path.c_str(), &info) == 0;
+    // A file made read-only stays as it is, as the system's own profile functions leave it;
+    // only its folder's rights would let it be replaced.
+    if (exists && ((info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0)) {
+        errno = EACCES;
+        return false;
+    }
+    const mode_t mode = exists ? (info.st_mode & 07777) : kNewFileMode;
     const std::string folder = FolderOf(path);
     const auto temporary = MakeTempFile(folder, "ini");
     if (!temporary)
@@ -173,6 +180,27 @@ bool Profile::WriteString(std::string_view section, std::string_view key, std::s
 bool Profile::WriteInt(std::string_view section, std::string_view key, int value) const
 {
     return WriteString(section, key, std::to_string(value));
+}
+
+bool Profile::WriteInts(std::string_view section, std::initializer_list<std::pair<std::string_view, int>> values) const
+{
+    if (!ProfileText::IsWritableSection(section))
+        return false;
+    for (const auto& [key, value] : values) {
+        if (!ProfileText::IsWritableKey(key))
+            return false;
+    }
+    return EditProfileFile(path_, [&](ProfileText& profile) {
+        bool changed = false;
+        for (const auto& [key, value] : values) {
+            const std::string text = std::to_string(value);
+            if (profile.Value(section, key) != text) {
+                profile.Set(section, key, text);
+                changed = true;
+            }
+        }
+        return changed;
+    });
 }
 
 bool Profile::DeleteKey(std::string_view section, std::string_view key) const

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -34,6 +36,8 @@ public:
     // so that reading afterwards gives the default whatever duplicates a hand left behind.
     bool WriteString(std::string_view section, std::string_view key, std::string_view value) const;
     bool WriteInt(std::string_view section, std::string_view key, int value) const;
+    // Several keys of one section in one replacement of the file: all of them or none.
+    bool WriteInts(std::string_view section, std::initializer_list<std::pair<std::string_view, int>> values) const;
     bool DeleteKey(std::string_view section, std::string_view key) const;
     bool DeleteSection(std::string_view section) const;
 

@@ -322,6 +322,29 @@ TEST_F(ProfileTest, UnwritableFolderLeavesTheOldFile)
     EXPECT_FALSE(plat::Profile((folder_ / "new.ini").string()).WriteString("S", "K", "2"));
 }
 
+TEST_F(ProfileTest, AReadOnlyFileIsNeverReplaced)
+{
+    // Its folder may be writable (as it is for root, whom modes do not bind): still refused.
+    const std::string old = "[S]\nK=1\n";
+    Put(old);
+    fs::permissions(path_, fs::perms::owner_read);
+    EXPECT_FALSE(plat::Profile(path_).WriteString("S", "K", "2"));
+    EXPECT_FALSE(plat::Profile(path_).WriteInts("S", {{"K", 2}, {"L", 3}}));
+    EXPECT_FALSE(plat::Profile(path_).DeleteKey("S", "K"));
+    EXPECT_EQ(Contents(), old);
+    EXPECT_EQ(fs::status(path_).permissions(), fs::perms::owner_read);
+}
+
+TEST_F(ProfileTest, SeveralKeysGoInOneWriteOrNotAtAll)
+{
+    Put("[S]\nK=1\n");
+    EXPECT_TRUE(plat::Profile(path_).WriteInts("S", {{"K", 2}, {"L", 3}}));
+    EXPECT_EQ(Contents(), "[S]\nK=2\nL=3\n");
+    // One key that cannot be written stops them all.
+    EXPECT_FALSE(plat::Profile(path_).WriteInts("S", {{"K", 4}, {"bad=key", 5}}));
+    EXPECT_EQ(Contents(), "[S]\nK=2\nL=3\n");
+}
+
 TEST_F(ProfileTest, MissingFolderFailsTheWrite)
 {
     EXPECT_FALSE(plat::Profile((folder_ / "no" / "x.ini").string()).WriteString("S", "K", "1"));
