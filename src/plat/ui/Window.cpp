@@ -46,6 +46,17 @@ Window* Window::FromHandle(HWND hwnd) { return detail::LookupWindow(hwnd); }
 bool Window::IsWindow(HWND hwnd) { return detail::LookupWindow(hwnd) != nullptr; }
 bool IsWindow(HWND hwnd) { return Window::IsWindow(hwnd); }
 
+namespace {
+
+// A top-level window without a sizing border tells the window manager its one size: tiling
+// or maximising would otherwise stretch it around content that stays where it is.
+void PlaceWidget(QWidget& widget, const QRect& rect, std::uint32_t style) {
+    if (widget.isWindow() && !(style & WS_THICKFRAME)) widget.setFixedSize(rect.size());
+    widget.setGeometry(rect);
+}
+
+}  // namespace
+
 void Window::CreateWidget() { impl_->widget = new detail::Bridged<QWidget>(impl_.get()); }
 
 bool Window::Create(const CreateParams& params) {
@@ -66,8 +77,9 @@ bool Window::Create(const CreateParams& params) {
     if (!widget) return false;
     if (parent) widget->setParent(parent->impl_->widget);
     impl_->ApplyWidgetFlags();
-    widget->setGeometry(params.rect.left, params.rect.top, std::max(0, params.rect.Width()),
-                        std::max(0, params.rect.Height()));
+    PlaceWidget(*widget, QRect(params.rect.left, params.rect.top, std::max(0, params.rect.Width()),
+                               std::max(0, params.rect.Height())),
+                impl_->style);
     impl_->lastGeometry = widget->geometry();
     if (!(params.style & WS_CHILD)) widget->setWindowTitle(QString::fromStdString(params.text));
 
@@ -495,7 +507,7 @@ bool Window::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT f
     const bool sized = target.size() != old.size();
     if (moved || sized) {
         impl_->lastGeometry = target;
-        widget->setGeometry(target);
+        PlaceWidget(*widget, target, impl_->style);
     }
     if (!(pos.flags & SWP_NOZORDER)) {
         const bool topLevel = widget->isWindow();

@@ -112,6 +112,34 @@ TEST_F(X11WindowTest, NativeIdIsAnXWindowThatAnotherClientCanPutItsWindowIn) {
     XSync(X(), False);
 }
 
+TEST_F(X11WindowTest, AWindowWithoutASizingBorderAsksForItsOneSize) {
+    // Sizes of the window manager's hints: minimum and maximum, or none.
+    const auto hints = [&](RecordingWindow& w) {
+        XSync(X(), False);
+        XSizeHints size{};
+        long supplied = 0;
+        std::vector<int> out;
+        if (XGetWMNormalHints(X(), w.NativeWindowId(), &size, &supplied)) {
+            if (size.flags & PMinSize) out.insert(out.end(), {size.min_width, size.min_height});
+            if (size.flags & PMaxSize) out.insert(out.end(), {size.max_width, size.max_height});
+        }
+        return out;
+    };
+    RecordingWindow fixed;
+    ASSERT_TRUE(fixed.Create({"fixed", WS_POPUP | WS_VISIBLE, 0, Rect::FromSize(10, 10, 300, 200)}));
+    test::Pump(50);
+    EXPECT_EQ(hints(fixed), (std::vector<int>{300, 200, 300, 200}));
+    fixed.MoveWindow(Rect::FromSize(10, 10, 320, 210), false);
+    test::Pump(50);
+    EXPECT_EQ(hints(fixed), (std::vector<int>{320, 210, 320, 210})) << "a new size is the new one size";
+
+    RecordingWindow sizable;
+    ASSERT_TRUE(sizable.Create({"sizable", WS_POPUP | WS_THICKFRAME | WS_VISIBLE, 0, Rect::FromSize(10, 10, 300, 200)}));
+    test::Pump(50);
+    const auto open = hints(sizable);
+    EXPECT_TRUE(open.size() < 4 || open[0] != open[2]) << "a window with a sizing border keeps any size";
+}
+
 TEST_F(X11WindowTest, ShadowStaysDirectlyBelowItsOwner) {
     RecordingWindow owner;
     ASSERT_TRUE(owner.Create({"owner", WS_POPUP | WS_VISIBLE, 0, Rect::FromSize(100, 100, 200, 150)}));
