@@ -167,12 +167,18 @@ TEST_F(ScriptPageTest, ButtonsSendTheirRequests)
 
 TEST_F(ScriptPageTest, StartAndStopNeedAStartedEngine)
 {
+    // Registered, but the engine refused the hotkeys: the helper can talk to it, yet the
+    // engine was never started for this host, so start and stop stay with the page.
+    engine_.SetResult(MT_ENABLE_HOTKEY, 1);
+    ASSERT_FALSE(helper_.Start(4, 0));
     const auto page = OpenPage("unknown");
+    const std::size_t before = engine_.ReceivedTypes().size();
     plat::test::SetMessageBoxResponder([](const plat::MessageBoxCall&) { return plat::IDYES; });
     for (int id : {1001, 1003, 1002, 1005, 1006})
         Press(page, id);
-    // Only pause, save and restore went out (and failed quietly without a registered client).
-    EXPECT_TRUE(engine_.ReceivedTypes().empty());
+    ASSERT_TRUE(engine_.WaitForPackets(before + 3));
+    EXPECT_EQ(TypesSince(before), (std::vector<std::uint8_t>{MT_FLIP_MACRO_STATE, MT_SAVE_OR_RESTORE_VORNUI_ATTR,
+                                                             MT_SAVE_OR_RESTORE_VORNUI_ATTR}));
     // An unknown macro keeps the old hotkeys and captions.
     EXPECT_EQ(page->GetStartHotkey(), 0u);
 }
