@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
+#include <fstream>
 
 #include "IpcTestSupport.h"
 #include "diag/LogWriter.h"
@@ -84,23 +84,26 @@ TEST_F(ServerAddressBlockTest, OddSizesAreCutFilledOrRefused)
 
 TEST_F(ServerAddressBlockTest, OnlyABlockThatIsNotOursIsLogged)
 {
-    // No block at all is the usual start-up case (no engine yet): refused without a word.
+    // Other tests write into the same log: only lines naming this test's block count.
     const auto* log = dynamic_cast<CWriterFile*>(GetLogWriter());
     ASSERT_NE(log, nullptr);
-    const auto logSize = [&] {
-        std::error_code missing;
-        const auto size = std::filesystem::file_size(log->FilePath(), missing);
-        return missing ? 0 : size;
+    const auto linesNamingTheBlock = [&] {
+        std::ifstream in(log->FilePath());
+        std::string line;
+        int count = 0;
+        while (std::getline(in, line))
+            count += line.find(name_) != std::string::npos ? 1 : 0;
+        return count;
     };
+    // No block at all is the usual start-up case (no engine yet): refused without a word.
     std::uint8_t buffer[kServerAddressSize];
-    const auto before = logSize();
     EXPECT_FALSE(ReadServerAddress(hostId_, buffer));
-    EXPECT_EQ(logSize(), before);
+    EXPECT_EQ(linesNamingTheBlock(), 0);
 
     // A link planted under the block's name is someone else's doing: refused and logged.
     ASSERT_EQ(::symlink("/dev/null", ("/dev/shm/" + name_).c_str()), 0);
     EXPECT_FALSE(ReadServerAddress(hostId_, buffer));
-    EXPECT_GT(logSize(), before);
+    EXPECT_EQ(linesNamingTheBlock(), 1);
 }
 
 TEST(ServerAddressParseTest, RefusesUnusableQueueNames)

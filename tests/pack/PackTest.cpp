@@ -97,7 +97,9 @@ TEST(PackTest, PackedProgramUnpacksEverythingByteForByte)
     ASSERT_EQ(run.status, 0) << run.output;
 
     const std::string configuration = ValueAfter(run.output, "configuration: ");
-    ASSERT_EQ(fs::path(configuration).parent_path(), fs::path(temp).parent_path()) << run.output;
+    // In the run's own folder inside the temporary folder.
+    ASSERT_EQ(fs::path(configuration).parent_path().parent_path(), fs::path(temp).parent_path()) << run.output;
+    EXPECT_TRUE(fs::path(configuration).parent_path().filename().string().starts_with("run-")) << run.output;
     EXPECT_EQ(test::ReadFileText(configuration), test::ReadFileText(kPackage + "config.ini"));
     // Packaged macros travel encoded.
     for (const auto& [label, text] : {std::pair{"macro 1: ", "macro one\n"}, std::pair{"macro 2: ", "macro two\n"}}) {
