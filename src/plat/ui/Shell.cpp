@@ -1,6 +1,7 @@
 #include "plat/ui/Shell.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -144,19 +145,22 @@ int MessageBox(HWND owner, std::string_view text, std::string_view caption, UINT
     // A program asked to end asks nothing more.
     if (QuitRequested()) return refusal;
     detail::EnsureApplication();
-    QMessageBox box(detail::WidgetOf(owner));
-    box.setWindowTitle(QString::fromStdString(call.caption));
-    box.setText(QString::fromStdString(call.text));
+    // The owner may be destroyed while the box is shown (by a message the box's loop
+    // dispatches), and Qt deletes the box with it: the box lives on the heap, and its end
+    // ends the loop, as if it had been closed without an answer.
+    QPointer<QMessageBox> box = new QMessageBox(detail::WidgetOf(owner));
+    box->setWindowTitle(QString::fromStdString(call.caption));
+    box->setText(QString::fromStdString(call.text));
     switch (type & 0xF0) {
-    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    case MB_ICONERROR: box->setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box->setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box->setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box->setIcon(QMessageBox::Information); break;
     default: break;
     }
     std::vector<std::pair<QPushButton*, int>> buttons;
     const auto add = [&](const char* label, QMessageBox::ButtonRole role, int id) {
-        buttons.emplace_back(box.addButton(QString::fromUtf8(label), role), id);
+        buttons.emplace_back(box->addButton(QString::fromUtf8(label), role), id);
     };
     switch (type & 0xF) {
     case MB_OKCANCEL:
@@ -173,14 +177,18 @@ int MessageBox(HWND owner, std::string_view text, std::string_view caption, UINT
     }
     // Our own loop, not the box's: a quit ends it like every other loop of the program.
     MessageLoop loop;
-    QObject::connect(&box, &QDialog::finished, [&loop](int) { loop.Exit(0); });
-    box.setWindowModality(Qt::ApplicationModal);
-    box.show();
+    QObject::connect(box, &QDialog::finished, [&loop](int) { loop.Exit(0); });
+    QObject::connect(box, &QObject::destroyed, [&loop] { loop.Exit(0); });
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
     loop.Run();
+    if (!box) return refusal;
+    int answer = refusal;
     for (const auto& [button, id] : buttons) {
-        if (box.clickedButton() == button) return id;
+        if (box->clickedButton() == button) answer = id;
     }
-    return refusal;
+    delete box;
+    return answer;
 }
 
 bool ShellOpen(std::string_view target) {

@@ -39,6 +39,14 @@ TEST_F(ShellTest, MessageBoxResponderAnswersInsteadOfTheUser) {
     EXPECT_EQ(calls[0].owner, window_.GetSafeHwnd());
 }
 
+TEST_F(ShellTest, AMessageBoxWhoseOwnerIsDestroyedWhileShownEndsUnanswered) {
+    // The box's loop dispatches the owner's messages: a close posted before it shows
+    // destroys the owner, and the box with it.
+    ASSERT_TRUE(PostMessage(window_.GetSafeHwnd(), WM_CLOSE, 0, 0));
+    EXPECT_EQ(MessageBox(window_.GetSafeHwnd(), "引擎已退出", "Talven", MB_YESNO | MB_ICONERROR), IDNO);
+    EXPECT_FALSE(window_.GetSafeHwnd());
+}
+
 TEST_F(ShellTest, ShellOpenRecorderSeesTheTarget) {
     std::vector<std::string> opened;
     test::SetShellOpenRecorder([&](const std::string& target) {
