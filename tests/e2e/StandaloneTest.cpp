@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "EndToEnd.h"
@@ -75,6 +76,30 @@ TEST_F(EndToEnd, TwoStartsAtOnceWithAnEmptyCacheShareOneRuntime)
     screen_->ClickClose();
     EXPECT_EQ(program_->WaitForExit(kStepTimeout), kExitClosed);
     ExpectNothingLeftBehind();
+}
+
+TEST_F(EndToEnd, AQuitSignalWhileTheRuntimeIsUnpackedEndsLikeAClose)
+{
+    // Signalled once it has begun to unpack its runtime, the first start ends with the status
+    // of a close, and the next start finds a whole runtime and nothing half made.
+    program_.emplace(PackageChoice{.ownCache = true});
+    ASSERT_EQ(program_->PackError(), "");
+    ASSERT_TRUE(program_->Start(display_.Name()));
+    ASSERT_TRUE(test::WaitUntil([&] { return !Runtimes(program_->CacheFolder()).empty(); }, kStartTimeout, 1ms));
+    const auto unpacking = Runtimes(program_->CacheFolder());
+    ASSERT_EQ(::kill(program_->Pid(), SIGTERM), 0);
+    std::printf("signalled while the cache held %s\n", unpacking.front().c_str());
+    EXPECT_EQ(program_->WaitForExit(kStepTimeout), kExitClosed);
+
+    auto again = program_->StartAgain();
+    ASSERT_TRUE(again);
+    DemoScreen screen(*x_, again->Id());
+    EXPECT_TRUE(screen.WaitForMainWindow(kStartTimeout)) << program_->EngineLog();
+    const auto runtimes = Runtimes(program_->CacheFolder());
+    ASSERT_EQ(runtimes.size(), 1u);
+    EXPECT_TRUE(runtimes[0].starts_with("runtime-")) << runtimes[0];
+    ASSERT_EQ(::kill(again->Id(), SIGTERM), 0);
+    EXPECT_EQ(again->Wait(kStepTimeout), kExitClosed);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -60,6 +61,17 @@ void Report(const std::string& message)
     }
 }
 
+// Asked to end while the runtime is being unpacked, the program ends as a close would: what
+// it was unpacking carries a temporary name, which the next start clears away.
+void EndOnQuitSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = [](int) { ::_exit(0); };
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+}
+
 std::string ReadOwnPath()
 {
     std::string path(4096, '\0');
@@ -74,6 +86,7 @@ std::string ReadOwnPath()
 
 int main(int argc, char** argv)
 {
+    EndOnQuitSignals();
     const layout::ImageRecord record = ReadImageRecord();
     if (std::memcmp(record.mark, layout::kRecordMark, sizeof record.mark) != 0 || record.size == 0) {
         Report("this start-up program carries no runtime; pack the program again with talven-pack");
