@@ -164,6 +164,20 @@ TEST_F(MainWindowTest, ANewStopAllHotkeyIsStoredAndEveryPageReadsItsHotkeysAgain
         << Caption(pages[0], CScriptContainerDlg::kStopButton);
 }
 
+TEST_F(MainWindowTest, SmallSettingsWindowsGetTheSmallestPageWithTheButtonBandBelow)
+{
+    // Without a display the engine draws no settings windows: every page takes the smallest
+    // settings area, 605 x 246, with the band of buttons below it, and the window frames it.
+    for (const auto& page : dialog_->GetScriptPages()) {
+        const plat::Rect place = page->GetRectInParent();
+        EXPECT_EQ(place.Width(), 605);
+        EXPECT_EQ(place.Height(), 246 + page->GetBottomHeight());
+        const plat::Rect client = dialog_->GetClientRect();
+        EXPECT_EQ(client.Width(), 605 + 2);
+        EXPECT_EQ(client.Height(), place.bottom + 1) << "one pixel of frame below the page";
+    }
+}
+
 TEST_F(MainWindowTest, MinimisedToTheTrayAClickOnTheIconBringsTheWindowBack)
 {
     plat::test::SetTrayHost(true);
