@@ -12,6 +12,7 @@
 #include "UserVarStore.h"
 #include "engine/MessageTypes.h"
 #include "ipc/MessageUnit.h"
+#include "ipc/RandomString.h"
 #include "ipc/SharedQueue.h"
 #include "plat/sys/Process.h"
 
@@ -37,7 +38,15 @@ plat::Status CEngineServer::Start()
     if (!key)
         return plat::Status::Failure(key.Error());
     key_ = std::make_unique<CRsaKeyPair>(std::move(*key));
-    auto unit = Common::CMessageUnit::Create();
+    // The block names the queue before the queue exists: killed at any instant from here
+    // on, the engine leaves nothing that its block does not name, and the next engine or
+    // host removes what the block names.
+    const std::string queueName = Common::RandomString(Common::kQueueNameLength);
+    auto block = CAddressBlock::Publish(options_.hostId, queueName, key_->PublicKey());
+    if (!block)
+        return plat::Status::Failure(block.Error());
+    block_ = std::make_unique<CAddressBlock>(std::move(*block));
+    auto unit = Common::CMessageUnit::Create(queueName);
     if (!unit)
         return plat::Status::Failure("cannot make the receiving queue: " + unit.Error());
     unit_ = std::move(*unit);
@@ -78,10 +87,6 @@ plat::Status CEngineServer::Start()
         });
     }
 
-    auto block = CAddressBlock::Publish(options_.hostId, unit_->GetQueueName(), key_->PublicKey());
-    if (!block)
-        return plat::Status::Failure(block.Error());
-    block_ = std::make_unique<CAddressBlock>(std::move(*block));
     log_.Write("engine " + std::string(kEngineVersion) + " serves host id " + std::to_string(options_.hostId) +
                " on queue " + unit_->GetQueueName());
     return {};
