@@ -27,7 +27,9 @@ CMacroHelper& CMacroHelper::GetInstance()
 CMacroHelper::CMacroHelper(std::uint32_t hostId) : client_(hostId)
 {
     client_.SetErrorCallback([this](int code) {
-        if (code != Common::IPC_ERR_PEER_EXIT)
+        // An engine that dies while it is being registered with fails that registration,
+        // which the start retries; only the end of the engine registered with is news.
+        if (code != Common::IPC_ERR_PEER_EXIT || !client_.IsRegistered())
             return;
         std::function<void()> ended;
         {

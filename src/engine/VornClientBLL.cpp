@@ -73,6 +73,10 @@ bool CVornClientBLL::Register()
         return false;
     if (!unit_->ConnectServer(address.queueName))
         return false;
+    // An engine that dies before it answers is noticed at once rather than after the whole
+    // time limit: its process, as its block names it, is watched from here on.
+    if (address.processId != 0)
+        unit_->WatchServerProcess(static_cast<int>(address.processId));
 
     const std::string key = Common::RandomString(Common::kSessionKeyLength);
     if (key.size() != Common::kSessionKeyLength)
@@ -96,7 +100,8 @@ bool CVornClientBLL::Register()
     _Register_A registered;
     if (!answer.ParseFrom(registered, key))
         return false;
-    unit_->WatchServerProcess(static_cast<int>(registered.process_id()));
+    if (registered.process_id() != address.processId)
+        unit_->WatchServerProcess(static_cast<int>(registered.process_id()));
     unit_->SetSourceId(registered.source_id());
     registered_ = true;
     return true;

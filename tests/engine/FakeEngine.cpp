@@ -18,6 +18,7 @@
 #include "ipc/MsgPack.h"
 #include "ipc/RandomString.h"
 #include "ipc/ServerAddress.h"
+#include "plat/sys/LittleEndian.h"
 #include "plat/sys/UserIdentity.h"
 
 namespace bip = boost::interprocess;
@@ -91,8 +92,18 @@ FakeEngine::FakeEngine(std::uint32_t hostId)
 
 FakeEngine::~FakeEngine()
 {
+    // A packet still being handled (a hook may take its time) uses the unit to the end.
+    unit_->Shutdown();
     unit_.reset();
     bip::shared_memory_object::remove(blockName_.c_str());
+}
+
+void FakeEngine::SetProcessId(int pid)
+{
+    processId_ = pid;
+    bip::shared_memory_object block(bip::open_only, blockName_.c_str(), bip::read_write);
+    bip::mapped_region region(block, bip::read_write);
+    plat::StoreLittle32(static_cast<std::uint8_t*>(region.get_address()), static_cast<std::uint32_t>(pid));
 }
 
 void FakeEngine::SetResult(std::uint8_t type, std::uint8_t result)
@@ -158,6 +169,8 @@ bool FakeEngine::WaitForPackets(std::size_t count) const
 void FakeEngine::OnPacket(const std::shared_ptr<CMsgPack>& packet)
 {
     if (packet->header.type == MT_REGISTER) {
+        if (const auto hook = HookFor(MT_REGISTER))
+            hook();
         OnRegister(*packet);
         return;
     }
@@ -172,15 +185,12 @@ void FakeEngine::OnPacket(const std::shared_ptr<CMsgPack>& packet)
         if (body && copy.ParseFrom(*body, sessionKey_))
             received.body = body;
     }
-    std::function<void()> hook;
     std::uint8_t result = 0;
     std::string addAnswer;
     {
         std::lock_guard lock(mutex_);
         received_.push_back(received);
         result = results_[received.type];
-        if (auto found = hooks_.find(received.type); found != hooks_.end())
-            hook = found->second;
         if (received.type == MT_ADD_MACRO) {
             if (!addAnswers_.empty()) {
                 addAnswer = addAnswers_.front();
@@ -194,11 +204,18 @@ void FakeEngine::OnPacket(const std::shared_ptr<CMsgPack>& packet)
         }
     }
     arrived_.notify_all();
-    if (hook)
+    if (const auto hook = HookFor(received.type))
         hook();
     if ((packet->header.flags & Common::PACK_FLAG_WAIT) == 0)
         return;
     Answer(*packet, result, addAnswer.empty() ? nullptr : &addAnswer);
+}
+
+std::function<void()> FakeEngine::HookFor(std::uint8_t type) const
+{
+    std::lock_guard lock(mutex_);
+    const auto found = hooks_.find(type);
+    return found != hooks_.end() ? found->second : std::function<void()>();
 }
 
 void FakeEngine::OnRegister(const CMsgPack& packet)

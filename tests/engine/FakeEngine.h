@@ -47,8 +47,9 @@ public:
     // record whose macro_id is the file name. A raw string is sent as it stands.
     void QueueAddAnswer(VornProto::_MacroInfo info);
     void QueueRawAddAnswer(std::string payload);
-    // The engine process the host is told to watch (the test process by default).
-    void SetProcessId(int pid) { processId_ = pid; }
+    // The engine process the host is told to watch, in the registration's answer and in
+    // the address block (by default the test process, and 0 in the block).
+    void SetProcessId(int pid);
     // Runs on the engine's receiving thread before the answer to `type` goes out.
     void BeforeAnswer(std::uint8_t type, std::function<void()> hook);
 
@@ -66,6 +67,7 @@ public:
 private:
     void OnPacket(const std::shared_ptr<Common::CMsgPack>& packet);
     void OnRegister(const Common::CMsgPack& packet);
+    std::function<void()> HookFor(std::uint8_t type) const;
     void Answer(const Common::CMsgPack& request, std::uint8_t result, const std::string* payload);
 
     std::string blockName_;

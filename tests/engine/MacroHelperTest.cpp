@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include "FakeEngine.h"
 #include "engine/MacroHelper.h"
@@ -320,6 +322,25 @@ TEST_F(MacroHelperTest, AddAnswersWithoutOrWithBadPayload)
     engine_.SetResult(MT_ADD_MACRO, 9);
     EXPECT_FALSE(helper_.AddMacro("/tmp/Mac.tmp", true));
     EXPECT_EQ(helper_.Macros().size(), 1u);
+}
+
+TEST_F(MacroHelperTest, AnEngineThatDiesBeforeItAnswersTheRegistrationFailsItAndIsNoNews)
+{
+    auto engineProcess = plat::Process::Spawn("/usr/bin/sleep", std::vector<std::string> {"30"});
+    ASSERT_TRUE(engineProcess);
+    engine_.SetProcessId(engineProcess->Id());
+    std::atomic<int> ended {0};
+    helper_.SetEngineEndedCallback([&] { ++ended; });
+    // The answer comes well within the time limit, but from an engine that has died: only
+    // a host that watches the engine from before its answer knows better than to take it.
+    engine_.BeforeAnswer(MT_REGISTER, [&] {
+        engineProcess->Terminate();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    });
+    EXPECT_FALSE(helper_.Start(4, kStopAll));
+    EXPECT_EQ(launches_, 2) << "the start tries once more";
+    EXPECT_EQ(ended, 0) << "an engine never registered with is not the host's to lose";
+    engineProcess->Wait();
 }
 
 TEST_F(MacroHelperTest, EngineEndIsReportedAndLaterRequestsFailAtOnce)
