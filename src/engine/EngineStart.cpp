@@ -70,6 +70,8 @@ bool StartEngine(CMacroList& macros, std::uint32_t& stopAllHotkey, const EngineS
         statistics.ReportMacroRun();
     });
     if (!helper.Start(settings.hotkeyMode, settings.stopAllHotkey)) {
+        // An engine that died on the way leaves its queue and address block to nobody else.
+        launcher.RemoveEndedEngine();
         if (ui.reportStartFailure)
             ui.reportStartFailure(plat::res::LoadString(kStartFailedString));
         return false;

@@ -167,10 +167,20 @@ bool CTalvenDlg::StartTheEngine()
     }
     WatchTheEngine();
     std::uint32_t stopAll = 0;
-    if (!VornClient::StartEngine(*package_, stopAll, ui))
+    startingEngine_ = true;
+    const bool started = VornClient::StartEngine(*package_, stopAll, ui);
+    startingEngine_ = false;
+    if (!started)
         return false;
     stopAllHotkey_ = stopAll;
+    if (engineEndedWhileStarting_)
+        PostEngineEnded(GetSafeHwnd());
     return GetSafeHwnd() != 0;
+}
+
+void CTalvenDlg::PostEngineEnded(plat::HWND window)
+{
+    plat::PostMessage(window, kEngineEnded, posted_text::Keep("engine ended"), 0);
 }
 
 // The engine's end and its notices arrive on the transport's threads: they reach the
@@ -178,9 +188,7 @@ bool CTalvenDlg::StartTheEngine()
 void CTalvenDlg::WatchTheEngine()
 {
     const plat::HWND window = GetSafeHwnd();
-    Helper().SetEngineEndedCallback([window] {
-        plat::PostMessage(window, kEngineEnded, posted_text::Keep("engine ended"), 0);
-    });
+    Helper().SetEngineEndedCallback([window] { PostEngineEnded(window); });
     // The callbacks may outlive this object: they hold the window's handle (a message to a
     // window that is gone is dropped) and their own share of the activity record.
     const auto activity = activity_;
@@ -408,11 +416,20 @@ plat::LRESULT CTalvenDlg::WindowProc(plat::UINT message, plat::WPARAM wParam, pl
 
 void CTalvenDlg::OnEngineEnded(plat::WPARAM text)
 {
+    // Noticed while the engine is being started (a message box's loop passes it on), the
+    // end is the start's to report: a start that fails says so and ends the program; one
+    // that went through closes the window once it is made.
+    const bool leaveNote = text != 0;
+    if (text)
+        posted_text::Take(text);
+    if (startingEngine_) {
+        engineEndedWhileStarting_ = true;
+        return;
+    }
     Helper().NotifyHostExit();
     // A killed engine leaves its queue and address block behind; they go with it.
     VornClient::CRunnerLauncher::Instance().RemoveEndedEngine();
-    if (text) {
-        posted_text::Take(text);
+    if (leaveNote) {
         const std::string log = plat::Program().folder + "talvenlog.txt";
         plat::SetFileAttributes(log, plat::kAttributeNormal);
         plat::DeleteFile(log);

@@ -82,6 +82,7 @@ private:
     void LayOut();
     std::shared_ptr<CVirtualTabCtrl> TabStrip() const;
     void AddTrayIcon(std::string_view tip);
+    static void PostEngineEnded(plat::HWND window);
     void OnEngineEnded(plat::WPARAM text);
     void OnStopAllHotkeyChanged(std::uint32_t hotkey);
     void OnTrayBalloon(const char* text, bool balloon);
@@ -100,4 +101,6 @@ private:
     std::vector<std::shared_ptr<CScriptContainerDlg>> scriptPages_;
     std::shared_ptr<MacroActivity> activity_ = std::make_shared<MacroActivity>();
     Ending ending_ = Ending::kOpen;
+    bool startingEngine_ = false;
+    bool engineEndedWhileStarting_ = false;
 };
