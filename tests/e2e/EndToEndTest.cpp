@@ -121,8 +121,7 @@ TEST_F(EndToEnd, WhenTheEngineDiesTheWindowClosesAndLeavesANote)
     std::printf("the window went %lld ms after the engine was killed\n", static_cast<long long>(closedAfter.count()));
     EXPECT_LE(closedAfter, 1500ms) << "the window should go within about a second of the engine";
     EXPECT_EQ(program_->WaitForExit(kStepTimeout), kExitEngineEnded);
-    const std::string note = test::ReadFileText(program_->ProgramFolder() + "talvenlog.txt");
-    EXPECT_FALSE(note.empty());
+    EXPECT_FALSE(program_->NoteText().empty());
     // The killed engine's queue and address block go with the window.
     ExpectNothingLeftBehind();
 }

@@ -121,11 +121,24 @@ bool PackedProgram::Start(const std::string& display)
         return false;
     display_ = display;
     Set("DISPLAY", display);
+    return Restart();
+}
+
+bool PackedProgram::Restart()
+{
+    std::error_code ignored;
+    fs::remove(Private("transcript.jsonl"), ignored);
+    fs::remove(NotePath(), ignored);
     auto process = StartAgain();
     if (!process)
         return false;
     process_.emplace(std::move(*process));
     return true;
+}
+
+std::string PackedProgram::NoteText() const
+{
+    return test::ReadFileText(NotePath());
 }
 
 void PackedProgram::Set(const std::string& name, const std::optional<std::string>& value)

@@ -49,6 +49,9 @@ public:
     // Empty when packing went well, else talven-pack's output.
     const std::string& PackError() const { return packError_; }
     bool Start(const std::string& display);
+    // Starts the program anew once its last run (after Start) has ended, as a user does the
+    // next day: the engine's transcript and the program's note (talvenlog.txt) start empty.
+    bool Restart();
     // Starts the same program once more (after Start), as a user starting it twice.
     std::optional<plat::Process> StartAgain() const;
     plat::Process& Process() { return *process_; }
@@ -57,6 +60,8 @@ public:
     std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
 
     std::string ProgramFolder() const { return scratch_.Path() + "program/"; }
+    // What the program writes beside itself when its engine ended while it ran.
+    std::string NoteText() const;
     // The private folders, as this process sees them (inside the empty root when there is one).
     std::string TempFolder() const { return Private("temp/"); }
     std::string CacheFolder() const { return Private("cache/"); }
@@ -84,6 +89,7 @@ public:
     std::vector<std::string> LeftBehind() const;
 
 private:
+    std::string NotePath() const { return ProgramFolder() + "talvenlog.txt"; }
     std::string Private(const std::string& name) const { return (emptyRoot_ ? Root() + "tmp/" : scratch_.Path()) + name; }
     // The private folders as the program sees them.
     std::string Inside(const std::string& name) const { return (emptyRoot_ ? "/tmp/" : scratch_.Path()) + name; }

@@ -1,7 +1,7 @@
 // A fault campaign: hosts killed at random instants, in the middle of whatever they are
 // doing with the engine (registering, adding, sending requests, answering its requests),
 // while three others run macros and ask for things. The others never miss an answer, and
-// the engine ends once every host has gone. Prints what it saw.
+// the engine ends once every host has gone. Prints its seed and what it saw.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 
 #include "EngineCodes.h"
 #include "EngineTestSupport.h"
+#include "support/CampaignSeed.h"
 #include "engine/MessageTypes.h"
 
 namespace {
@@ -87,7 +88,7 @@ TEST(EngineFaultTest, HostsKilledAtRandomInstantsLeaveTheOthersServedAndTheEngin
     // The killed hosts' macro keeps the engine sending them tips and notices.
     const std::string chatter =
         engine.Scratch().Write("chatter.txt", "@id chatter\nrepeat\n  tip chatter\n  delay 1\nend\n");
-    std::mt19937 random(std::random_device {}());
+    std::mt19937 random(test::CampaignSeed("hosts killed at random instants"));
     std::uniform_int_distribution<long> lifeInMicroseconds(0, std::chrono::microseconds(kLongestLife).count());
     for (int killed = 0; killed < kKilledHosts; killed += kKilledAtOnce) {
         const auto born = std::chrono::steady_clock::now();
