@@ -1,6 +1,7 @@
 // Arbitrary payloads into CMsgPack::ParseFrom. The first byte chooses whether the rest is
 // taken as cipher text as it stands, or enciphered first so that the message parser sees
 // arbitrary plain text; the next 8 bytes are the key.
+#include <google/protobuf/stubs/logging.h>
 #include <google/protobuf/wrappers.pb.h>
 
 #include <cstdint>
@@ -8,6 +9,14 @@
 
 #include "ipc/DesCipher.h"
 #include "ipc/MsgPack.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // A string field that is not UTF-8 makes the library log a line per message, which would
+    // spend the run writing to the terminal.
+    google::protobuf::SetLogHandler(nullptr);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

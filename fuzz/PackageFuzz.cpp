@@ -3,54 +3,40 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 
+#include "FuzzScratch.h"
 #include "app/MacroList.h"
 
 namespace fs = std::filesystem;
 
-namespace {
-
-const fs::path& Scratch()
-{
-    static const fs::path folder = [] {
-        fs::path path = fs::temp_directory_path() / ("talven-package-fuzz-" + std::to_string(std::random_device{}()));
-        fs::create_directories(path);
-        return path;
-    }();
-    return folder;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const fs::path program = Scratch() / "program";
-    const fs::path temp = Scratch() / "temp";
-    const fs::path appData = Scratch() / "data";
-    std::ofstream(program, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    // The program is read by path like the running one; a memory file keeps the disk out of it.
+    static const fuzz::MemoryFile program;
+    program.Assign(data, size);
+    const fs::path& scratch = fuzz::ScratchFolder();
+    const fs::path temp = scratch / "temp";
+    const fs::path appData = scratch / "data";
     fs::create_directories(temp);
     fs::create_directories(appData);
 
     UnpackEnvironment environment;
-    environment.executablePath = program.string();
+    environment.executablePath = program.Path();
     environment.packageOffset = 1;  // the first byte stands for the program's image
     environment.tempFolder = temp.string() + "/";
     environment.appDataFolder = appData.string() + "/";
-    environment.nameStorePath = (Scratch() / "names.ini").string();
+    environment.nameStorePath = (scratch / "names.ini").string();
     {
         const CMacroList list(environment);
         std::string comment;
         CMacroList::ReadCommentText(list.ConfigurationPath(), comment);
     }
 
-    // Nothing may appear beside the three folders the unpacking owns.
-    for (const auto& entry : fs::directory_iterator(Scratch())) {
+    // Nothing may appear beside the folders the unpacking owns.
+    for (const auto& entry : fs::directory_iterator(scratch)) {
         const auto name = entry.path().filename();
-        if (name != "program" && name != "temp" && name != "data" && name != "names.ini")
+        if (name != "temp" && name != "data" && name != "names.ini")
             __builtin_trap();
     }
     fs::remove_all(temp);
