@@ -1,5 +1,7 @@
 #include "skin/SkinReport.h"
 
+#include <set>
+
 #include "diag/LogWriter.h"
 #include "plat/sys/Text.h"
 #include "skin/xml/XMLNode.h"
@@ -11,10 +13,15 @@ namespace {
 // Values are quoted up to this many bytes: enough to recognise them.
 constexpr std::size_t kQuotedValueBytes = 60;
 
-std::function<void(const std::string&)>& Listener()
+struct Reports {
+    std::set<std::string> told;
+    std::function<void(const std::string&)> listener;
+};
+
+Reports& State()
 {
-    static std::function<void(const std::string&)> listener;
-    return listener;
+    static Reports reports;
+    return reports;
 }
 
 std::string QuotedValue(std::string_view value)
@@ -46,11 +53,19 @@ void Report(const Place& place, std::string_view problem)
         if (c == '\n' || c == '\r')
             c = ' ';
     }
+    Reports& reports = State();
+    if (!reports.told.insert(text).second)
+        return;
     Common::WriteError(Common::GetLogWriter(), "%s", text.c_str());
-    if (Listener())
-        Listener()(text);
+    if (reports.listener)
+        reports.listener(text);
 }
 
-void SetReportListener(std::function<void(const std::string& message)> listener) { Listener() = std::move(listener); }
+void ForgetReports() { State().told.clear(); }
+
+void SetReportListener(std::function<void(const std::string& message)> listener)
+{
+    State().listener = std::move(listener);
+}
 
 }  // namespace skin

@@ -22,8 +22,12 @@ struct Place {
 // How reports name an element: <Button ControlId="7">, with the id only when it has one.
 std::string ElementName(const _tagXMLNode& element);
 
-// Writes one record: skin: FILE: <ELEMENT> ATTRIBUTE="VALUE": PROBLEM
+// Writes one record: skin: FILE: <ELEMENT> ATTRIBUTE="VALUE": PROBLEM. A mistake is told
+// once per skin, however many dialogs read the file it is in, and however often.
 void Report(const Place& place, std::string_view problem);
+
+// A new skin: its mistakes are told anew.
+void ForgetReports();
 
 // Hands the message of every report to `listener` too (a skin previewer, tests); an empty
 // listener stops that.

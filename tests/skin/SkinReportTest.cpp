@@ -77,8 +77,23 @@ INSTANTIATE_TEST_SUITE_P(
                 R"(skin: Test.xml: does not parse: '<Container> ... </Dialog>' is not wel-formed. (line 3); the dialog keeps no skin)"}),
     [](const testing::TestParamInfo<Mistake>& info) { return std::string(info.param.name); });
 
+TEST(SkinReport, AMistakeIsToldOncePerSkin)
+{
+    const test::SkinFiles files = Description(R"(<Dialog CaptionHeight="32"><Container/></Dialog>)");
+    test::UseSkin(files);
+    const test::SkinLog log;
+    for (int open = 0; open < 2; ++open)
+        test::OpenDialog()->DestroyWindow();
+    EXPECT_EQ(log.Messages().size(), 1u);
+    // Another skin (here the same again) is told of anew.
+    test::UseSkin(files);
+    test::OpenDialog()->DestroyWindow();
+    EXPECT_EQ(log.Messages().size(), 2u);
+}
+
 TEST(SkinReport, AValueWithLineBreaksStaysOnOneLine)
 {
+    skin::ForgetReports();
     const test::SkinLog log;
     skin::Report({"Test.xml", "<Label>", "ControlSize", "1,\n2"}, "needs 4 numbers, not 2;\nignored");
     EXPECT_EQ(log.Messages(), std::vector<std::string>{R"(skin: Test.xml: <Label> ControlSize="1, 2": needs 4 numbers, not 2; ignored)"});

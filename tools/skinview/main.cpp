@@ -1,14 +1,12 @@
 // talven-skinview: shows a dialog of a skin, with its controls, on the desktop or renders it
 // offscreen to a PNG, and lists a skin's dialogs, so that a skin's author can check a skin
 // without building a package.
-#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "DialogPreview.h"
@@ -97,19 +95,12 @@ std::optional<std::string> CheckListed(const std::vector<SkinIndexEntry>& entrie
 }
 
 // What the skin tells its author while the dialog is built (it goes to the log too), to be
-// printed once the dialog shows: each message once, with how often it came when more than once.
+// printed once the dialog shows.
 class BuilderNotes {
 public:
     BuilderNotes()
     {
-        skin::SetReportListener([this](const std::string& message) {
-            auto seen = std::find_if(notes_.begin(), notes_.end(),
-                                     [&](const auto& note) { return note.first == message; });
-            if (seen != notes_.end())
-                ++seen->second;
-            else
-                notes_.emplace_back(message, 1);
-        });
+        skin::SetReportListener([this](const std::string& message) { notes_.push_back(message); });
     }
     ~BuilderNotes() { skin::SetReportListener(nullptr); }
     BuilderNotes(const BuilderNotes&) = delete;
@@ -120,13 +111,13 @@ public:
         if (notes_.empty())
             return;
         std::string text;
-        for (const auto& [message, count] : notes_)
-            text += "  " + message + (count > 1 ? " (" + std::to_string(count) + " times)" : "") + "\n";
+        for (const std::string& message : notes_)
+            text += "  " + message + "\n";
         std::fprintf(stderr, "talven-skinview: the dialog builder noted:\n%s", text.c_str());
     }
 
 private:
-    std::vector<std::pair<std::string, int>> notes_;
+    std::vector<std::string> notes_;
 };
 
 // Whether windows can be shown: a display, and a window system that draws on it.

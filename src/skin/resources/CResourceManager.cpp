@@ -2,6 +2,7 @@
 
 #include "archive/ArchiveReader.h"
 #include "plat/sys/Resources.h"
+#include "skin/SkinReport.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ void CResourceManager::LoadFromMemory(std::span<const std::uint8_t> archive, std
     archive_ = std::make_shared<const std::vector<std::uint8_t>>(archive.begin(), archive.end());
     password_ = password;
     sourceMode_ = kSourceResource;
+    skin::ForgetReports();
 }
 
 std::shared_ptr<std::vector<char>> CResourceManager::ReadFile(std::string_view name, std::size_t& size) const

@@ -156,8 +156,8 @@ TEST_F(SkinView, ReadsAZippedSkinWithItsPassword)
     EXPECT_EQ(Rgb(Picture(), 1, 1), 0xFF0000u);
 }
 
-// A skin's mistakes reach its author on standard error, once each with how often, after the
-// picture is written; the picture comes all the same.
+// A skin's mistakes reach its author on standard error, once each, after the picture is
+// written; the picture comes all the same.
 TEST_F(SkinView, PrintsWhatIsWrongWithTheSkin)
 {
     scratch_.Write("mistakes/Skin.xml", R"(<Index><Dialog WndControlID="3" XmlFileName="Odd.xml"/></Index>)");
@@ -176,8 +176,11 @@ TEST_F(SkinView, PrintsWhatIsWrongWithTheSkin)
              "\n  skin: Odd.xml: <Dialog> BorderSize=\"999999999\": \"999999999\" is out of range (-32767 to 32767); "
              "read as 32767\n",
              "\n  skin: Odd.xml: <Button ControlId=\"7\"> ButtonNormalBG=\"Gone.png\": the picture \"Gone.png\" is "
-             "missing or damaged; not drawn (2 times)\n"})
+             "missing or damaged; not drawn\n"})
         EXPECT_NE(printed.find(line), std::string::npos) << line << "\nin:\n" << printed;
+    // The two buttons make one mistake of the same words: it is told once.
+    const std::string missing = "ButtonNormalBG=\"Gone.png\"";
+    EXPECT_EQ(printed.find(missing), printed.rfind(missing)) << printed;
 }
 
 struct BadInput {
