@@ -1,6 +1,7 @@
 #include "app/MacroList.h"
 
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 #include "app/PackageStream.h"
@@ -100,7 +101,8 @@ const std::string& CMacroList::MacroFolder() const
 void CMacroList::Lose(LostPart part, const std::string& packagePath)
 {
     if (environment_.writeLog)
-        environment_.writeLog("The package in " + packagePath + " is damaged; lost " + part.Describe());
+        environment_.writeLog(part.notWritten ? "Cannot unpack the package in " + packagePath + "; lost " + part.Describe()
+                                              : "The package in " + packagePath + " is damaged; lost " + part.Describe());
     lostParts_.push_back(std::move(part));
 }
 
@@ -131,8 +133,9 @@ bool CMacroList::ExtractPackageEntry(PackageStream& stream, const std::string& t
         return false;
     }
     if (status == EntryStatus::kCannotCreate || status == EntryStatus::kWriteFailed) {
-        part.reason = status == EntryStatus::kCannotCreate ? "cannot create " + target
-                                                           : "cannot write " + target + " (is the disk full?)";
+        part.reason = (status == EntryStatus::kCannotCreate ? "cannot create " : "cannot write ") + target + ": " +
+                      std::strerror(stream.WriteError());
+        part.notWritten = true;
         Lose(std::move(part), stream.Path());
     }
     return true;
@@ -175,6 +178,7 @@ void CMacroList::UnpackPackage()
                 return;
             }
             part.reason = macro.Error();
+            part.notWritten = true;
             Lose(std::move(part), stream.Path());
             continue;
         }
@@ -229,7 +233,11 @@ void CMacroList::ExtractArchives(PackageStream& stream, std::uint32_t macroCount
         }
         const HeadRewrite& rewrite = archive.part == PackagePart::kRunnerArchive ? redirectRunner : HeadRewrite();
         for (const UnzipFailure& failure : UnzipToFolder(reader, archive.destination, "", archive.executable, rewrite))
-            Lose({.part = archive.part, .entry = failure.name, .reason = failure.reason}, stream.Path());
+            Lose({.part = archive.part,
+                  .entry = failure.name,
+                  .reason = failure.reason,
+                  .notWritten = failure.code == kArchiveWriteFailed || failure.code == kArchiveCannotOpenFile},
+                 stream.Path());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/PackageStream.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "archive/ByteMask.h"
@@ -71,8 +72,10 @@ EntryStatus PackageStream::ExtractEntry(const std::string& target)
     const std::int64_t end = position_ + length;
 
     auto out = plat::File::Create(target, 0600);
-    if (!out)
+    if (!out) {
+        writeError_ = errno;
         return SkipTo(end) ? EntryStatus::kCannotCreate : EntryStatus::kTruncated;
+    }
 
     std::vector<std::uint8_t> block(std::min<std::size_t>(kBlockSize, length));
     while (position_ < end) {
@@ -85,6 +88,7 @@ EntryStatus PackageStream::ExtractEntry(const std::string& target)
         position_ += static_cast<std::int64_t>(piece);
         TogglePackageMask(block.data(), piece);
         if (!out->WriteAll(block.data(), piece)) {
+            writeError_ = errno;
             out->Close();
             plat::DeleteFile(target);
             // The rest of the entry is passed over, so that the following entries stay in step.
@@ -92,6 +96,7 @@ EntryStatus PackageStream::ExtractEntry(const std::string& target)
         }
     }
     if (!out->Close()) {
+        writeError_ = errno;
         plat::DeleteFile(target);
         return EntryStatus::kWriteFailed;
     }

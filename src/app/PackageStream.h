@@ -28,6 +28,8 @@ public:
     bool ReadUInt32(std::uint32_t& value);
     // Writes the next entry's plain content to `target` (a new file in place of any old one).
     EntryStatus ExtractEntry(const std::string& target);
+    // The system's error number (errno) behind the last kCannotCreate or kWriteFailed.
+    int WriteError() const { return writeError_; }
     // Reads past the next entry; `length` gets its length.
     EntryStatus SkipEntry(std::uint32_t& length);
 
@@ -46,6 +48,7 @@ private:
     plat::File file_;
     std::int64_t position_ = 0;
     std::int64_t size_ = 0;
+    int writeError_ = 0;
 };
 
 // XOR-s every byte with kPackageMask; the same call masks and unmasks.

@@ -1,7 +1,9 @@
 #include "archive/ArchiveReader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -74,8 +76,10 @@ std::string CurrentFolder()
 
 }  // namespace
 
-std::string ArchiveResultText(std::uint32_t code)
+std::string ArchiveResultText(std::uint32_t code, int systemError)
 {
+    if (systemError != 0)
+        return ArchiveResultText(code) + ": " + std::strerror(systemError);
     static constexpr struct {
         std::uint32_t code;
         const char* text;
@@ -116,10 +120,17 @@ struct ArchiveReader::State {
     // Made with the first large entry, and kept for the others.
     std::unique_ptr<WriteBehind> writeBehind;
     std::uint32_t lastResult = kArchiveOk;
+    int lastSystemError = 0;
 
     std::uint32_t Finish(std::uint32_t result)
     {
         lastResult = result;
+        return result;
+    }
+    // A failure the file system gave: its errno is kept before anything else can change it.
+    std::uint32_t DiskFailure(std::uint32_t result)
+    {
+        lastSystemError = errno;
         return result;
     }
 
@@ -270,9 +281,9 @@ std::uint32_t ArchiveReader::State::WriteEntry(const unz_file_info64& record, Ar
     const unsigned permissions = (info.unixPermissions ? (info.unixPermissions | 0600) : 0666) | (addedPermissions & 0777);
     auto file = plat::PendingFile::Create(target, permissions);
     if (!file)
-        return kArchiveCannotOpenFile;
+        return DiskFailure(kArchiveCannotOpenFile);
     if (!file->Stream().WriteAll(head.data(), head.size()))
-        return kArchiveWriteFailed;
+        return DiskFailure(kArchiveWriteFailed);
     if (record.uncompressed_size - headSize > 2 * WriteBehind::kBlockSize) {
         if (const std::uint32_t result = WriteRestBehind(entry, file->Stream()); result != kArchiveOk)
             return result;
@@ -284,15 +295,15 @@ std::uint32_t ArchiveReader::State::WriteEntry(const unz_file_info64& record, Ar
             if (delivered == 0)
                 break;
             if (!file->Stream().WriteAll(chunk.data(), delivered))
-                return kArchiveWriteFailed;
+                return DiskFailure(kArchiveWriteFailed);
         }
     }
     if (!file->Stream().Close())
-        return kArchiveWriteFailed;
+        return DiskFailure(kArchiveWriteFailed);
     plat::SetFileTimes(file->Path(), info.creationTime, info.accessTime, info.modificationTime);
     if (info.attributes & plat::kAttributeReadOnly)
         plat::SetFileAttributes(file->Path(), info.attributes);
-    return file->Commit() ? kArchiveOk : kArchiveCannotOpenFile;
+    return file->Commit() ? kArchiveOk : DiskFailure(kArchiveCannotOpenFile);
 }
 
 std::uint32_t ArchiveReader::State::WriteRestBehind(EntryStream& entry, plat::File& file)
@@ -308,7 +319,7 @@ std::uint32_t ArchiveReader::State::WriteRestBehind(EntryStream& entry, plat::Fi
         if (result != kArchiveOk || delivered == 0) {
             writer.Return(std::move(block));
             const bool written = writer.Finish();
-            return result != kArchiveOk ? result : written ? kArchiveOk : kArchiveWriteFailed;
+            return result != kArchiveOk ? result : written ? kArchiveOk : DiskFailure(kArchiveWriteFailed);
         }
         writer.Write(std::move(block), delivered);
     }
@@ -459,6 +470,7 @@ std::uint32_t ArchiveReader::ExtractToFile(int index, const std::string& relativ
         return state_->Finish(kArchiveBadArguments);
     state_->memoryEntry.reset();
     state_->memoryIndex = -1;
+    state_->lastSystemError = 0;
 
     unz_file_info64 record{};
     ArchiveEntryInfo info;
@@ -467,10 +479,10 @@ std::uint32_t ArchiveReader::ExtractToFile(int index, const std::string& relativ
     const std::string path = WithSlashes(relativePath);
     const std::string& base = state_->baseFolder;
     if ((info.attributes & plat::kAttributeDirectory) || path.back() == '/')
-        return state_->Finish(MakeFoldersInside(base, path) ? kArchiveOk : kArchiveCannotOpenFile);
+        return state_->Finish(MakeFoldersInside(base, path) ? kArchiveOk : state_->DiskFailure(kArchiveCannotOpenFile));
     const std::size_t slash = path.rfind('/');
     if (!MakeFoldersInside(base, slash == std::string::npos ? std::string() : path.substr(0, slash)))
-        return state_->Finish(kArchiveCannotOpenFile);
+        return state_->Finish(state_->DiskFailure(kArchiveCannotOpenFile));
     if (info.symbolicLink)
         return state_->Finish(state_->PlaceLink(record, path));
     return state_->Finish(state_->WriteEntry(record, info, base + path, addedPermissions, rewrite));
@@ -528,4 +540,9 @@ std::uint32_t ArchiveReader::Close()
 std::uint32_t ArchiveReader::LastResult() const
 {
     return state_->lastResult;
+}
+
+int ArchiveReader::LastSystemError() const
+{
+    return state_->lastSystemError;
 }

@@ -27,8 +27,9 @@ enum ArchiveResult : std::uint32_t {
     kArchiveInflateFailed = 0x05000000,
 };
 
-// What a result code means, for messages: "damaged (code 0x700)".
-std::string ArchiveResultText(std::uint32_t code);
+// What a result code means, for messages: "damaged (code 0x700)"; with the system's error
+// number behind it, its words follow: "... (code 0x400): No space left on device".
+std::string ArchiveResultText(std::uint32_t code, int systemError = 0);
 
 // Changes the first bytes of an entry as it is written (at most kRewrittenHeadSize, fewer
 // when the entry is shorter).
@@ -83,6 +84,9 @@ public:
     std::uint32_t Close();
 
     std::uint32_t LastResult() const;
+    // The system's error number (errno) of the last file that could not be created or
+    // written; 0 before any.
+    int LastSystemError() const;
 
 private:
     struct State;

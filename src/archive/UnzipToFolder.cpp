@@ -124,7 +124,7 @@ std::vector<UnzipFailure> UnzipToFolder(ArchiveReader& reader, const std::string
         if (const std::uint32_t code = makeExecutable ? reader.ExtractToFile(i, info.name, kExecutable, rewriteExecutable)
                                                       : reader.ExtractToFile(i, info.name);
             code != kArchiveOk)
-            failures.push_back({info.name, code, ArchiveResultText(code)});
+            failures.push_back({info.name, code, ArchiveResultText(code, reader.LastSystemError())});
     }
     PlaceLinks(reader, folder, links, failures);
     reader.Close();

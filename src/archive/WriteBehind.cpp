@@ -1,5 +1,7 @@
 #include "archive/WriteBehind.h"
 
+#include <cerrno>
+
 #include "plat/sys/File.h"
 
 WriteBehind::WriteBehind() : thread_([this](std::stop_token stop) { Run(stop); })
@@ -19,6 +21,7 @@ void WriteBehind::Begin(plat::File& file)
     std::lock_guard lock(mutex_);
     file_ = &file;
     failed_ = false;
+    error_ = 0;
 }
 
 std::vector<std::uint8_t> WriteBehind::TakeBlock()
@@ -53,6 +56,8 @@ bool WriteBehind::Finish()
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return queued_.empty() && !writing_; });
     file_ = nullptr;
+    if (failed_)
+        errno = error_;
     return !failed_;
 }
 
@@ -67,7 +72,10 @@ void WriteBehind::Run(std::stop_token stop)
         plat::File* file = file_;
         lock.unlock();
         const bool written = skip || file->WriteAll(next.block.data(), next.size);
+        const int error = written ? 0 : errno;
         lock.lock();
+        if (!failed_ && (!written || !file))
+            error_ = error;
         failed_ = failed_ || !written || !file;
         writing_ = false;
         free_.push_back(std::move(next.block));

@@ -33,8 +33,8 @@ public:
     void Write(std::vector<std::uint8_t> block, std::size_t size);
     // Gives back a block that holds nothing to write.
     void Return(std::vector<std::uint8_t> block);
-    // Waits until every queued block is written; false when a write failed (the blocks after
-    // it are dropped).
+    // Waits until every queued block is written; false, with errno set to the write's, when
+    // a write failed (the blocks after it are dropped).
     bool Finish();
 
 private:
@@ -52,6 +52,7 @@ private:
     plat::File* file_ = nullptr;
     bool writing_ = false;
     bool failed_ = false;
+    int error_ = 0;
     // Last: the thread must stop before the state it uses goes.
     std::jthread thread_;
 };

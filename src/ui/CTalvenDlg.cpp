@@ -36,6 +36,7 @@ namespace {
 
 constexpr unsigned kEngineEndedString = 114;
 constexpr unsigned kPackageDamagedString = 116;
+constexpr unsigned kPartsNotWrittenString = 117;
 // The number written with the engine-ended notice: the transport's code for a peer whose
 // process has ended.
 constexpr int kEngineEndedCode = 21;
@@ -156,6 +157,8 @@ bool CTalvenDlg::StartTheEngine()
 {
     VornClient::EngineStartUi ui;
     ui.reportStartFailure = [this](const std::string& text) {
+        // What unpacking lost (the engine itself, when the disk is full) is why, often.
+        ShowLostParts();
         plat::MessageBox(GetSafeHwnd(), text, GetWindowText(), plat::MB_OK | plat::MB_ICONERROR);
         // Ended by a quit signal, the program ends as through its close button.
         ending_ = plat::QuitRequested() ? Ending::kClosed : Ending::kEngineNotStarted;
@@ -490,17 +493,30 @@ void CTalvenDlg::OnTrayTip(plat::WPARAM text, bool running)
 
 void CTalvenDlg::ShowLostParts()
 {
-    // A long list is cut: the log has every record.
-    constexpr std::size_t kShownParts = 8;
-    const auto& lost = package_->LostParts();
-    std::string list;
-    for (std::size_t i = 0; i < lost.size() && i < kShownParts; ++i)
-        list += lost[i].Describe() + "\n";
-    if (lost.size() > kShownParts)
-        list += "… (" + std::to_string(lost.size() - kShownParts) + ")\n";
-    char text[4096];
-    std::snprintf(text, sizeof text, plat::res::LoadString(kPackageDamagedString).c_str(), list.c_str());
-    plat::MessageBox(GetSafeHwnd(), text, GetWindowText(), plat::MB_OK | plat::MB_ICONWARNING);
+    // A damaged package and a disk that took not everything are told apart: only the
+    // second is the user's to mend, by making room and starting again.
+    std::string text;
+    for (const bool notWritten : {false, true}) {
+        // A long list is cut: the log has every record.
+        constexpr std::size_t kShownParts = 8;
+        std::string list;
+        std::size_t count = 0;
+        for (const LostPart& lost : package_->LostParts()) {
+            if (lost.notWritten == notWritten && count++ < kShownParts)
+                list += lost.Describe() + "\n";
+        }
+        if (count == 0)
+            continue;
+        if (count > kShownParts)
+            list += "… (" + std::to_string(count - kShownParts) + ")\n";
+        char paragraph[4096];
+        std::snprintf(paragraph, sizeof paragraph,
+                      plat::res::LoadString(notWritten ? kPartsNotWrittenString : kPackageDamagedString).c_str(),
+                      list.c_str());
+        text += (text.empty() ? "" : "\n") + std::string(paragraph);
+    }
+    if (!text.empty())
+        plat::MessageBox(GetSafeHwnd(), text, GetWindowText(), plat::MB_OK | plat::MB_ICONWARNING);
 }
 
 void CTalvenDlg::OnDestroy()

@@ -279,6 +279,34 @@ TEST_F(MacroListTest, DamagedArchivesLoseOnlyWhatIsDamaged)
     EXPECT_EQ(test::ReadFileText(temp_ + "background.bmp"), "BM");
 }
 
+TEST_F(MacroListTest, PartsTheDiskRefusesAreToldApartFromDamageWithTheSystemsReason)
+{
+    // Files where the macro folder and the runner's folder must go refuse whatever goes
+    // below them, as a full disk refuses it, for root too.
+    UnpackEnvironment environment = Environment(FullPackage().Bytes());
+    environment.macroFolder = scratch_.Write("macros-blocked", "a file") + "/";
+    scratch_.Write("data/Talven", "a file");
+    const CMacroList list(std::move(environment));
+
+    const auto lost = list.LostParts();
+    std::vector<PackagePart> parts;
+    for (const LostPart& part : lost) {
+        if (parts.empty() || parts.back() != part.part)
+            parts.push_back(part.part);
+    }
+    EXPECT_EQ(parts, (std::vector<PackagePart> {PackagePart::kConfiguration, PackagePart::kMacro,
+                                                PackagePart::kPluginArchive, PackagePart::kRunnerArchive}))
+        << testing::PrintToString(Described(lost));
+    for (const LostPart& part : lost) {
+        EXPECT_TRUE(part.notWritten) << part.Describe();
+        EXPECT_NE(part.reason.find("Not a directory"), std::string::npos) << part.Describe();
+    }
+    ASSERT_EQ(log_.size(), lost.size());
+    for (const std::string& line : log_)
+        EXPECT_EQ(line.rfind("Cannot unpack the package in " + scratch_.Path() + "program; lost ", 0), 0u) << line;
+    EXPECT_EQ(test::ReadFileText(temp_ + "background.bmp"), "BM") << "the window files had room";
+}
+
 TEST_F(MacroListTest, EntriesThatCannotBeUnpackedAreLoggedWithTheirCause)
 {
     // Another builder may have made the plug-in archive with a method we do not unpack.

@@ -254,8 +254,10 @@ TEST_F(UnzipToFolderTest, ALargeEntryOnADiskThatFillsUpFailsAndLeavesNoFile)
         GTEST_SKIP() << "needs the right to mount a small file system (root)";
     const auto failures = UnzipToFolder(zip, small, "");
     EXPECT_EQ(FailedNames(failures), (std::vector<std::string>{"big.bin", "stored.bin"}));
-    for (const UnzipFailure& failure : failures)
+    for (const UnzipFailure& failure : failures) {
         EXPECT_EQ(failure.code, kArchiveWriteFailed);
+        EXPECT_NE(failure.reason.find("No space left on device"), std::string::npos) << failure.reason;
+    }
     EXPECT_EQ(FilesBelow(small), std::vector<std::string>{}) << "nothing half written stays";
     ::umount(small.c_str());
 }
