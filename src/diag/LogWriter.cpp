@@ -27,6 +27,12 @@ void CWriterFile::Write(const std::string& text)
     // One insertion per record under a lock: records of different threads never interleave.
     std::lock_guard lock(mutex_);
     std::cout << text << '\n' << std::flush;
+    // A log that cannot take the record (a full disk, a folder that cannot be made) still
+    // leaves it on standard error; the next record tries the file again.
+    if (!std::cout) {
+        std::cout.clear();
+        std::cerr << text << '\n' << std::flush;
+    }
 }
 
 CWriter* GetLogWriter()

@@ -20,7 +20,7 @@ public:
 
 // The day's log file "<temp>/VornLog/YYYYMMDD.log". It takes over the process's standard
 // output stream, so that stray output lands in the log too; the old stream buffer is given
-// back when the writer goes away.
+// back when the writer goes away. A record the file cannot take goes to standard error.
 class CWriterFile : public CWriter {
 public:
     explicit CWriterFile(const std::string& tempFolder);

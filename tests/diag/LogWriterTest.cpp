@@ -48,6 +48,18 @@ TEST_F(LogWriterTest, RunsOfOneDayAppendToOneFile)
     EXPECT_TRUE(std::regex_match(Common::LogFileName(), std::regex("\\d{8}\\.log")));
 }
 
+TEST_F(LogWriterTest, ARecordTheFileCannotTakeGoesToStandardError)
+{
+    // A file where the log folder must go: nothing can be written there, by root either.
+    scratch_.Write("VornLog", "a file");
+    Common::CWriterFile writer(folder_);
+    testing::internal::CaptureStderr();
+    Common::WriteError(&writer, "%s", "cannot unpack: No space left on device");
+    Common::WriteError(&writer, "%s", "and the next one");
+    const std::string shown = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Messages(shown), (std::vector<std::string> {"cannot unpack: No space left on device", "and the next one"}));
+}
+
 TEST_F(LogWriterTest, RecordHasThreeLinesAndTheStampEndsInErrorColon)
 {
     {
