@@ -150,9 +150,9 @@ plat::Result<std::string> RuntimeCacheFolder()
 {
     using Failure = plat::Result<std::string>;
     if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
-        return std::string(cache) + "/" + layout::kCacheFolder;
+        return plat::WithSlash(cache) + layout::kCacheFolder;
     if (const char* home = std::getenv("HOME"); home && *home == '/')
-        return std::string(home) + "/.cache/" + layout::kCacheFolder;
+        return plat::WithSlash(home) + ".cache/" + layout::kCacheFolder;
     return Failure::Failure("neither XDG_CACHE_HOME nor HOME names a folder for the program's runtime");
 }
 
