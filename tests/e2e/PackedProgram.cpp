@@ -207,7 +207,7 @@ std::vector<int> PackedProgram::EngineProcesses() const
 {
     // Another instance of the program unpacks the engine again, over the file of the one
     // that runs: the running engine's executable then shows as deleted.
-    const std::string path = Private("data/Talven/Morvane.exe");
+    const std::string path = DataFolder() + "Talven/Morvane.exe";
     std::vector<int> engines = plat::Process::FindByExecutable(path);
     for (int replaced : plat::Process::FindByExecutable(path + " (deleted)"))
         engines.push_back(replaced);

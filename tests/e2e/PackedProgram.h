@@ -64,6 +64,7 @@ public:
     std::string NoteText() const;
     // The private folders, as this process sees them (inside the empty root when there is one).
     std::string TempFolder() const { return Private("temp/"); }
+    std::string DataFolder() const { return Private("data/"); }
     std::string CacheFolder() const { return Private("cache/"); }
     // The empty root, when the program runs in one.
     std::string Root() const { return scratch_.Path() + "root/"; }
