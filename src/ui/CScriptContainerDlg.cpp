@@ -13,6 +13,7 @@
 namespace {
 
 constexpr unsigned kRestoreQuestionString = 109;
+constexpr unsigned kValuesNotSavedString = 126;
 constexpr plat::COLORREF kBottomLine = plat::RGB(220, 220, 220);
 
 // The captions of the three hotkey buttons.
@@ -119,7 +120,10 @@ plat::LRESULT CScriptContainerDlg::OnCommand(int code, int controlId)
             helper_.StopMacro(macroId_, 0);
         break;
     case kSaveButton:
-        helper_.SaveOrRestroeVornUIAttr(macroId_, true);
+        // Values the engine could not store hold only until the program ends.
+        if (!helper_.SaveOrRestroeVornUIAttr(macroId_, true))
+            plat::MessageBox(GetSafeHwnd(), plat::res::LoadString(kValuesNotSavedString), "",
+                             plat::MB_OK | plat::MB_ICONWARNING);
         break;
     case kRestoreButton:
         if (plat::MessageBox(GetSafeHwnd(), plat::res::LoadString(kRestoreQuestionString), "",

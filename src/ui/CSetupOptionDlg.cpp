@@ -19,15 +19,6 @@ namespace {
 
 plat::Profile UserSettings() { return plat::Profile(plat::Program().settingsFile); }
 
-// Our texts hold one "%s", which `text` fills as it is.
-std::string TextWith(unsigned stringId, std::string_view text)
-{
-    std::string message = plat::res::LoadString(stringId);
-    if (const std::size_t slot = message.find("%s"); slot != std::string::npos)
-        message.replace(slot, 2, text);
-    return message;
-}
-
 // The step's name from our list of six, "最低,低,中,较高,高,最高".
 std::string PriorityName(int step)
 {
@@ -105,7 +96,7 @@ void CSetupOptionDlg::TellPriorityRefused()
 {
     const bool needsRight = plat::NiceValueOfStep(priority_) < plat::LowestPermittedNice() &&
                             plat::NiceValueOfStep(priority_) < plat::NiceValueOfStep(plat::kNormalPriorityStep);
-    Tell(TextWith(needsRight ? kPriorityNeedsRightString : kPriorityAtNextStartString, PriorityName(priority_)));
+    Tell(plat::res::LoadStringWith(needsRight ? kPriorityNeedsRightString : kPriorityAtNextStartString, PriorityName(priority_)));
 }
 
 std::shared_ptr<CControlUI> CSetupOptionDlg::ModeRadio(int mode) const
@@ -242,7 +233,7 @@ bool CSetupOptionDlg::StoreSettings()
     ReadSettings();
     const plat::Profile settings = UserSettings();
     if (!settings.WriteInts(kSection, {{kPriorityKey, priority_}, {kBeepKey, beep_}})) {
-        Tell(TextWith(kSettingsNotSavedString, settings.Path()));
+        Tell(plat::res::LoadStringWith(kSettingsNotSavedString, settings.Path()));
         return false;
     }
     // The engine hears the beep that is stored, whether the skin has a box for it or not.
@@ -260,12 +251,12 @@ void CSetupOptionDlg::StoreAutostart()
     if (!entry) {
         // Without a usable name there is no entry to remove either.
         if (autostart_ != 0)
-            Tell(TextWith(kAutostartNameString, name));
+            Tell(plat::res::LoadStringWith(kAutostartNameString, name));
         return;
     }
     const plat::Status done = autostart_ != 0 ? entry->TurnOn(plat::Program().path) : entry->TurnOff();
     if (!done)
-        Tell(TextWith(kAutostartFailedString, done.Error()));
+        Tell(plat::res::LoadStringWith(kAutostartFailedString, done.Error()));
 }
 
 // A new hotkey mode reaches the engine only when the program starts: OK stores it and ends
@@ -280,7 +271,7 @@ void CSetupOptionDlg::AskToRestart()
             return;
         }
         // Ending the program would not bring the new mode: it stays as it is.
-        Tell(TextWith(kSettingsNotSavedString, settings.Path()));
+        Tell(plat::res::LoadStringWith(kSettingsNotSavedString, settings.Path()));
     }
     hotkeyMode_ = loadedHotkeyMode_;
     ShowSettings();

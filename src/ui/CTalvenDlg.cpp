@@ -37,6 +37,7 @@ namespace {
 constexpr unsigned kEngineEndedString = 114;
 constexpr unsigned kPackageDamagedString = 116;
 constexpr unsigned kPartsNotWrittenString = 117;
+constexpr unsigned kSettingsNotSavedString = 124;
 // The number written with the engine-ended notice: the transport's code for a peer whose
 // process has ended.
 constexpr int kEngineEndedCode = 21;
@@ -449,10 +450,16 @@ void CTalvenDlg::OnEngineEnded(plat::WPARAM text)
 
 void CTalvenDlg::OnStopAllHotkeyChanged(std::uint32_t hotkey)
 {
-    stopAllHotkey_ = hotkey;
+    // Stored in one write, or not taken into use at all: the pages read their hotkeys from
+    // the file, and the next start would bring the old one back.
     const plat::Profile settings(plat::Program().settingsFile);
-    settings.WriteInt("Hotkey", "EndHotkey", static_cast<int>(hotkey & 0xFFFF));
-    settings.WriteInt("Hotkey", "EndHotkeyMod", static_cast<int>(hotkey >> 16));
+    if (!settings.WriteInts("Hotkey", {{"EndHotkey", static_cast<int>(hotkey & 0xFFFF)},
+                                       {"EndHotkeyMod", static_cast<int>(hotkey >> 16)}})) {
+        plat::MessageBox(GetSafeHwnd(), plat::res::LoadStringWith(kSettingsNotSavedString, settings.Path()),
+                         GetWindowText(), plat::MB_OK | plat::MB_ICONWARNING);
+        return;
+    }
+    stopAllHotkey_ = hotkey;
     [[maybe_unused]] const bool enabled = Helper().EnableHotkey(Helper().HotkeyMode(), stopAllHotkey_);
     for (const auto& page : scriptPages_)
         page->PostMessage(CScriptContainerDlg::kReloadHotkeys);

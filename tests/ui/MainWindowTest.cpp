@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "PackageOffsetField.h"
 #include "PackedProgram.h"
 #include "app/MacroList.h"
@@ -9,6 +11,7 @@
 #include "plat/sys/Profile.h"
 #include "plat/sys/ProgramValues.h"
 #include "plat/ui/Icon.h"
+#include "plat/ui/MessageLoop.h"
 #include "plat/ui/Shell.h"
 #include "plat/ui/TestInput.h"
 #include "skin/controls/CControlUI.h"
@@ -176,6 +179,33 @@ TEST_F(MainWindowTest, SmallSettingsWindowsGetTheSmallestPageWithTheButtonBandBe
         EXPECT_EQ(client.Width(), 605 + 2);
         EXPECT_EQ(client.Height(), place.bottom + 1) << "one pixel of frame below the page";
     }
+}
+
+TEST_F(MainWindowTest, AStopAllHotkeyThatCannotBeStoredIsRefusedAndTheOldOneStays)
+{
+    const std::string& path = plat::Program().settingsFile;
+    const plat::Profile settings(path);
+    ASSERT_TRUE(settings.WriteInt("Hotkey", "EndHotkey", 0x7A));
+    const std::string before = test::ReadFileText(path);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    const std::uint32_t hotkey = dialog_->GetStopAllHotkey();
+    const auto& pages = dialog_->GetScriptPages();
+    const std::string caption = Caption(pages[0], CScriptContainerDlg::kStopButton);
+    std::vector<std::string> told;
+    plat::test::SetMessageBoxResponder([&](const plat::MessageBoxCall& call) {
+        told.push_back(call.text);
+        return plat::IDOK;
+    });
+
+    dialog_->SendMessage(CTalvenDlg::kStopAllHotkeyChanged, 0x77 | 2 << 16);
+    plat::test::SetMessageBoxResponder(nullptr);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "设置无法保存到 " + path + "。");
+    EXPECT_EQ(test::ReadFileText(path), before);
+    EXPECT_EQ(dialog_->GetStopAllHotkey(), hotkey);
+    plat::PumpMessages();
+    EXPECT_EQ(Caption(pages[0], CScriptContainerDlg::kStopButton), caption);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(MainWindowTest, MinimisedToTheTrayAClickOnTheIconBringsTheWindowBack)

@@ -165,6 +165,25 @@ TEST_F(ScriptPageTest, ButtonsSendTheirRequests)
     EXPECT_EQ(asked, 2);
 }
 
+TEST_F(ScriptPageTest, ValuesTheEngineCouldNotSaveAreToldOnlyThen)
+{
+    StartWithMacro();
+    const auto page = OpenPage();
+    std::vector<std::string> told;
+    plat::test::SetMessageBoxResponder([&](const plat::MessageBoxCall& call) {
+        told.push_back(call.text);
+        return plat::IDOK;
+    });
+    // The engine's "user variables not saved" (its file cannot be written), then a save that works.
+    engine_.SetResult(MT_SAVE_OR_RESTORE_VORNUI_ATTR, 8);
+    Press(page, 1005);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "设置的内容未能保存，修改后的值只在本软件关闭前有效。");
+    engine_.SetResult(MT_SAVE_OR_RESTORE_VORNUI_ATTR, 0);
+    Press(page, 1005);
+    EXPECT_EQ(told.size(), 1u);
+}
+
 TEST_F(ScriptPageTest, StartAndStopNeedAStartedEngine)
 {
     // Registered, but the engine refused the hotkeys: the helper can talk to it, yet the

@@ -27,6 +27,7 @@
 #include "skin/controls/CControlUI.h"
 #include "skin/SkinTestDialog.h"
 #include "support/ScratchFolder.h"
+#include "support/UnwritableFolder.h"
 
 namespace {
 
@@ -471,6 +472,31 @@ TEST_F(SetupOptionDlgTest, SettingsThatCannotBeStoredAreNeitherWrittenNorApplied
         }
         EXPECT_EQ(BeepsSince(packets), std::vector<bool>{}) << "the engine heard a beep that was not stored";
     }
+}
+
+TEST_F(SetupOptionDlgTest, AFolderThatTakesNoNewFileRefusesTheSaveAndKeepsTheWritableFile)
+{
+    // The settings file may be written, but a save replaces it through a new file beside it.
+    const std::string folder = scratch_.Folder("program");
+    const std::string settingsFile = folder + "tool.ini";
+    plat::SetProgramValues({folder, "tool", folder + "my tool", settingsFile});
+    ASSERT_TRUE(Settings().WriteInts("Setup", {{"ProcessPriority", 2}, {"Beep", 1}}));
+    const std::string before = test::ReadFileText(settingsFile);
+    test::UnwritableFolder unwritable(folder);
+    if (!unwritable.Holds())
+        GTEST_SKIP() << "cannot take the right to make files in a folder from this process";
+    std::size_t packets = 0;
+    RunSettings([&](ScriptedSetup& d) {
+        packets = engine_.ReceivedTypes().size();
+        d.Click(CSetupOptionDlg::kBeepBox);
+        d.Click(CSetupOptionDlg::kSaveButton);
+        EXPECT_TRUE(d.IsWindowVisible()) << "the user's choices were thrown away";
+        d.Click(CSetupOptionDlg::kCloseButton);
+    });
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_NE(asked_[0].find(settingsFile), std::string::npos) << asked_[0];
+    EXPECT_EQ(test::ReadFileText(settingsFile), before);
+    EXPECT_EQ(BeepsSince(packets), std::vector<bool> {});
 }
 
 TEST_F(SetupOptionDlgTest, AFileNameThatCannotNameTheEntryIsRefusedInPlainWords)

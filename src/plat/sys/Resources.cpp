@@ -83,6 +83,14 @@ const std::string& LoadString(unsigned id)
     return found == strings.end() ? empty : found->second;
 }
 
+std::string LoadStringWith(unsigned id, std::string_view text)
+{
+    std::string message = LoadString(id);
+    if (const std::size_t slot = message.find("%s"); slot != std::string::npos)
+        message.replace(slot, 2, text);
+    return message;
+}
+
 std::vector<MenuItem> ParseMenu(std::string_view text)
 {
     std::vector<MenuItem> top;

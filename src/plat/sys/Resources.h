@@ -17,6 +17,9 @@ std::span<const std::uint8_t> Find(std::string_view type, int id, int language);
 
 // The UTF-8 text of string resource `id`; empty when there is none.
 const std::string& LoadString(unsigned id);
+// The same with its first "%s" replaced by `text`, taken as it stands (a "%" in it is no
+// format).
+std::string LoadStringWith(unsigned id, std::string_view text);
 
 // One item of a menu resource; an item with items below it is a popup.
 struct MenuItem {
