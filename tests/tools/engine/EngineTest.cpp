@@ -199,6 +199,20 @@ TEST_F(EngineTest, UserVariablesAreSavedAndRestoredPerMacro)
     EXPECT_EQ(host_.Request(MT_SAVE_OR_RESTORE_VORNUI_ATTR, save), Morvane::kResultUnknownMacro);
 }
 
+TEST_F(EngineTest, AUserVariableFileThatCannotBeWrittenFailsTheSaveAndKeepsIt)
+{
+    AddText("count.txt", "@id count\n@var n = 1\nlog n is $n\n");
+    const std::string store = engine_.DataFolder() + "Talven/MorvaneVars.ini";
+    std::filesystem::create_directories(engine_.DataFolder() + "Talven");
+    std::ofstream(store) << "[count]\nn=5\n";
+    std::filesystem::permissions(store, std::filesystem::perms::owner_read);
+    _SaveOrRestroeVornUIAttr_R save;
+    save.set_macro_id("count");
+    save.set_is_save(true);
+    EXPECT_EQ(host_.Request(MT_SAVE_OR_RESTORE_VORNUI_ATTR, save), Morvane::kResultFailed);
+    EXPECT_EQ(test::ReadFileText(store), "[count]\nn=5\n");
+}
+
 TEST_F(EngineTest, TranscriptHasALinePerMessageWithoutTheSessionKey)
 {
     AddText("t.txt", "@id t\nlog x\n");
