@@ -24,10 +24,11 @@ bool CShareMemory::Open(const std::string& name)
     objects_->region.reset();
     objects_->object.reset();
     name_ = name;
-    if (!plat::IsOwnSharedObject(name)) {
+    if (!plat::IsPrivateSharedObject(name)) {
         // Nothing there is the usual answer (no engine yet); only someone else's block is a fault.
         if (plat::SharedObjectExists(name))
-            WriteError(GetLogWriter(), "shared memory %s belongs to another user or is not a file", name.c_str());
+            WriteError(GetLogWriter(), "shared memory %s belongs to another user, is open to others or is not a file",
+                       name.c_str());
         return false;
     }
     try {

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <fstream>
 
 #include "IpcTestSupport.h"
@@ -100,10 +104,37 @@ TEST_F(ServerAddressBlockTest, OnlyABlockThatIsNotOursIsLogged)
     EXPECT_FALSE(ReadServerAddress(hostId_, buffer));
     EXPECT_EQ(linesNamingTheBlock(), 0);
 
-    // A link planted under the block's name is someone else's doing: refused and logged.
-    ASSERT_EQ(::symlink("/dev/null", ("/dev/shm/" + name_).c_str()), 0);
-    EXPECT_FALSE(ReadServerAddress(hostId_, buffer));
-    EXPECT_EQ(linesNamingTheBlock(), 1);
+    // What someone else planted under the block's name, or a block others may write to,
+    // is refused and logged, however whole the block looks.
+    const std::string path = "/dev/shm/" + name_;
+    struct Case {
+        const char* planted;
+        std::function<bool()> plant;
+    };
+    const Case cases[] = {
+        {"a link", [&] { return ::symlink("/dev/null", path.c_str()) == 0; }},
+        {"a block others may write",
+         [&] {
+             Publish(kServerAddressSize, "Q");
+             return ::chmod(path.c_str(), 0622) == 0;
+         }},
+        {"another user's block",
+         [&] {
+             Publish(kServerAddressSize, "Q");
+             return ::chown(path.c_str(), ::geteuid() + 1, static_cast<gid_t>(-1)) == 0;
+         }},
+    };
+    int logged = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.planted);
+        ipctest::RemoveSharedObject(name_);
+        if (!c.plant()) {
+            std::printf("skipped: %s cannot be planted by this user\n", c.planted);
+            continue;
+        }
+        EXPECT_FALSE(ReadServerAddress(hostId_, buffer));
+        EXPECT_EQ(linesNamingTheBlock(), ++logged);
+    }
 }
 
 TEST(ServerAddressParseTest, RefusesUnusableQueueNames)

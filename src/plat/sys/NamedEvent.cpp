@@ -54,8 +54,8 @@ Result<NamedEvent> NamedEvent::OpenOrCreate(const std::string& name)
                                            std::strerror(errno));
     }
     NamedEvent event(semaphore);
-    if (!IsOwnSharedObject("sem." + semaphoreName.substr(1)))
-        return Result<NamedEvent>::Failure("event " + semaphoreName + " is not the user's own");
+    if (!IsPrivateSharedObject("sem." + semaphoreName.substr(1)))
+        return Result<NamedEvent>::Failure("event " + semaphoreName + " is not the user's own, or others may use it");
     return event;
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <vector>
 
 namespace plat {
@@ -19,14 +20,31 @@ std::string LoginName()
     return found->pw_name;
 }
 
-bool IsOwnSharedObject(const std::string& name)
+namespace {
+
+// The object's status when it is a regular file of the effective user.
+std::optional<struct stat> OwnSharedObject(const std::string& name)
 {
     if (name.empty() || name.find('/') != std::string::npos)
-        return false;
+        return std::nullopt;
     struct stat info {};
     const std::string path = "/dev/shm/" + name;
-    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           info.st_uid == ::geteuid();
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+        return std::nullopt;
+    return info;
+}
+
+}  // namespace
+
+bool IsOwnSharedObject(const std::string& name)
+{
+    return OwnSharedObject(name).has_value();
+}
+
+bool IsPrivateSharedObject(const std::string& name)
+{
+    const auto info = OwnSharedObject(name);
+    return info && (info->st_mode & 077) == 0;
 }
 
 bool SharedObjectExists(const std::string& name)

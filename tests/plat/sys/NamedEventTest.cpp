@@ -42,6 +42,18 @@ TEST_F(NamedEventTest, IsCreatedUnsetAndPrivate)
     EXPECT_EQ(info.st_mode & 077, 0u);
 }
 
+TEST_F(NamedEventTest, AnEventOthersMayUseOrOwnIsRefused)
+{
+    const std::string file = "/dev/shm/sem." + NamedEvent::SemaphoreName(name_).substr(1);
+    ASSERT_TRUE(NamedEvent::OpenOrCreate(name_));
+    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+    EXPECT_FALSE(NamedEvent::OpenOrCreate(name_)) << "others may set or swallow it";
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    if (::chown(file.c_str(), ::geteuid() + 1, static_cast<gid_t>(-1)) != 0)
+        GTEST_SKIP() << "only root can hand the event to another user";
+    EXPECT_FALSE(NamedEvent::OpenOrCreate(name_)) << "another user's";
+}
+
 TEST_F(NamedEventTest, ResetsItselfAndSetsDoNotAccumulate)
 {
     auto setter = NamedEvent::OpenOrCreate(name_);
