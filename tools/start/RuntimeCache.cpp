@@ -31,6 +31,12 @@ std::string ErrnoText(const std::string& what)
     return what + ": " + std::strerror(errno);
 }
 
+bool IsOwnFile(int fd)
+{
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+}
+
 // Held while the runtime is checked and, when needed, unpacked.
 class CacheLock {
 public:
@@ -38,6 +44,13 @@ public:
     {
         const std::string path = folder + "/runtime.lock";
         fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        // Someone else's lock file (planted while the folder was open to others) could be
+        // held by them for good: it is replaced by one of our own.
+        if (fd_ >= 0 && !IsOwnFile(fd_)) {
+            ::close(fd_);
+            ::unlink(path.c_str());
+            fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        }
         if (fd_ < 0) {
             error_ = ErrnoText("cannot create " + path);
             return;
@@ -64,6 +77,24 @@ private:
     int fd_ = -1;
     std::string error_;
 };
+
+// A runtime is run only from a folder of the user's own that is no link and that nobody
+// else may write to: anything else may hold what another user put there.
+plat::Status CheckOwnFolder(const std::string& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return plat::Status::Failure(ErrnoText("cannot inspect " + path));
+    if (S_ISLNK(info.st_mode))
+        return plat::Status::Failure(path + " is a link");
+    if (!S_ISDIR(info.st_mode))
+        return plat::Status::Failure(path + " is not a folder");
+    if (info.st_uid != ::geteuid())
+        return plat::Status::Failure(path + " belongs to another user");
+    if ((info.st_mode & 022) != 0)
+        return plat::Status::Failure(path + " may be written by others");
+    return {};
+}
 
 // Marks the runtime as used now: its manifest's time tells how long ago a program ran from it.
 void MarkUsed(const std::string& folder)
@@ -200,29 +231,37 @@ plat::Status CheckRuntime(const std::string& folder, std::uint64_t fileCount)
 plat::Result<std::string> PrepareRuntime(const RuntimeRequest& request)
 {
     using Failure = plat::Result<std::string>;
+    // Every level that is missing is made private to the user, as the base-folder rules ask;
+    // a cache folder that is there must be the user's own (a link or another user's is
+    // refused), and one that was open to others is closed.
+    if (!plat::CreateFolders(request.cacheFolder, 0700))
+        return Failure::Failure("cannot unpack the runtime: " + ErrnoText("cannot create " + request.cacheFolder));
+    if (const plat::Status own = plat::EnsurePrivateFolder(request.cacheFolder); !own)
+        return Failure::Failure("cannot use the runtime cache: " + own.Error() +
+                                " (remove it, or set XDG_CACHE_HOME to a folder of your own)");
     const std::string target = request.cacheFolder + "/" + layout::kRuntimePrefix + request.key;
     // The usual case, without the lock: a whole runtime is never changed in place, only
     // renamed away once found damaged, which leaves a starting program the files it opened.
-    if (CheckRuntime(target, request.fileCount)) {
+    if (CheckOwnFolder(target) && CheckRuntime(target, request.fileCount)) {
         MarkUsed(target);
         return target;
     }
 
-    // Every level that is missing is made private to the user, as the base-folder rules ask.
-    if (!plat::CreateFolders(request.cacheFolder, 0700))
-        return Failure::Failure("cannot unpack the runtime: " + ErrnoText("cannot create " + request.cacheFolder));
     CacheLock lock(request.cacheFolder);
     if (!lock.Error().empty())
         return Failure::Failure("cannot unpack the runtime: " + lock.Error());
     // Another program may have unpacked it while this one waited for the lock.
-    const plat::Status found = CheckRuntime(target, request.fileCount);
-    if (found)
+    const plat::Status own = CheckOwnFolder(target);
+    const plat::Status found = own ? CheckRuntime(target, request.fileCount) : plat::Status();
+    if (own && found)
         return target;
     RemoveLeftovers(request.cacheFolder, target);
     struct stat info {};
     if (::lstat(target.c_str(), &info) == 0) {
-        if (request.notice)
-            request.notice("the runtime in " + target + " is damaged (" + found.Error() + "); unpacking it again");
+        if (request.notice) {
+            const std::string why = own ? " is damaged (" + found.Error() + ")" : " is not the user's own (" + own.Error() + ")";
+            request.notice("the runtime in " + target + why + "; unpacking it again");
+        }
         const std::string damaged = request.cacheFolder + "/" + kDamagedPrefix + std::to_string(::getpid());
         std::error_code ignored;
         if (::rename(target.c_str(), damaged.c_str()) != 0)

@@ -25,8 +25,9 @@ plat::Result<std::string> RuntimeCacheFolder();
 plat::Status CheckRuntime(const std::string& folder, std::uint64_t fileCount);
 
 // The runtime's folder, ready to run: a whole one found is used as it is; a missing or
-// damaged one is unpacked into a new folder beside it and renamed into place, and runtimes
-// of other versions unused for 30 days are removed then. Programs that
-// start together take turns under a lock in the cache folder, so that one unpacks and the
-// others find its result.
+// damaged one, or one that is not the user's own (a link, another user's, or open to
+// others' writing), is unpacked anew into a folder beside it and renamed into place, and
+// runtimes of other versions unused for 30 days are removed then. The cache folder must be
+// the user's own and no link; it is made private. Programs that start together take turns
+// under a lock in the cache folder, so that one unpacks and the others find its result.
 plat::Result<std::string> PrepareRuntime(const RuntimeRequest& request);

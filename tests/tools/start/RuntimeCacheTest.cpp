@@ -8,9 +8,11 @@
 #include <zstd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -181,6 +183,105 @@ TEST_F(RuntimeCacheTest, ADamagedRuntimeIsFoundNamedAndUnpackedAgain)
         EXPECT_NE(notices_[0].find(c.named), std::string::npos) << notices_[0];
         EXPECT_EQ(CacheContents(request.cacheFolder), std::vector<std::string>{"runtime-0123456789abcdef"});
     }
+}
+
+TEST_F(RuntimeCacheTest, ARuntimeThatIsNotTheUsersOwnIsNeverRunAndIsUnpackedAgain)
+{
+    // Each is whole, as far as its manifest goes: only whose it is, or who may change it,
+    // tells it from the user's own.
+    const struct {
+        const char* what;
+        std::function<bool(const std::string& folder, const std::string& elsewhere)> plant;
+        const char* named;
+    } cases[] = {
+        {"a link to a runtime elsewhere",
+         [](const std::string& f, const std::string& elsewhere) {
+             fs::rename(f, elsewhere);
+             fs::create_directory_symlink(elsewhere, f);
+             return true;
+         },
+         "is a link"},
+        {"a runtime others may write to",
+         [](const std::string& f, const std::string&) { return ::chmod(f.c_str(), 0777) == 0; },
+         "may be written by others"},
+        {"another user's runtime",
+         [](const std::string& f, const std::string&) {
+             return ::chown(f.c_str(), ::geteuid() + 1, static_cast<gid_t>(-1)) == 0;
+         },
+         "belongs to another user"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        notices_.clear();
+        const RuntimeRequest request = Request(Zstd(Tar(kRuntime)));
+        const auto folder = PrepareRuntime(request);
+        ASSERT_TRUE(folder) << folder.Error();
+        const std::string elsewhere = scratch_.Path() + "elsewhere-" + std::to_string(programs_);
+        if (!c.plant(*folder, elsewhere)) {
+            std::printf("skipped: %s cannot be made by this user\n", c.what);
+            continue;
+        }
+        const auto prepared = PrepareRuntime(request);
+        ASSERT_TRUE(prepared) << prepared.Error();
+        struct stat info {};
+        ASSERT_EQ(::lstat(prepared->c_str(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_uid, ::geteuid());
+        EXPECT_EQ(info.st_mode & 022, 0u);
+        EXPECT_TRUE(CheckRuntime(*prepared, 4));
+        ASSERT_EQ(notices_.size(), 1u);
+        EXPECT_NE(notices_[0].find("is not the user's own"), std::string::npos) << notices_[0];
+        EXPECT_NE(notices_[0].find(c.named), std::string::npos) << notices_[0];
+        EXPECT_EQ(CacheContents(request.cacheFolder), std::vector<std::string>{"runtime-0123456789abcdef"});
+        if (fs::exists(elsewhere)) {
+            EXPECT_TRUE(CheckRuntime(elsewhere, 4)) << "nothing is written or removed through the link";
+        }
+    }
+}
+
+TEST_F(RuntimeCacheTest, ACacheFolderThatIsNotTheUsersOwnIsRefusedAndOneOpenToOthersIsClosed)
+{
+    const std::string other = scratch_.Folder("other");
+    const struct {
+        const char* what;
+        std::function<bool(const std::string& cache)> plant;
+        const char* refusal;  // empty: the cache is used, made private
+    } cases[] = {
+        {"a link", [&](const std::string& cache) { fs::create_directory_symlink(other, cache); return true; },
+         "is a link"},
+        {"another user's",
+         [](const std::string& cache) {
+             fs::create_directories(cache);
+             return ::chown(cache.c_str(), ::geteuid() + 1, static_cast<gid_t>(-1)) == 0;
+         },
+         "belongs to another user"},
+        {"the user's, open to others",
+         [](const std::string& cache) {
+             fs::create_directories(cache);
+             return ::chmod(cache.c_str(), 0777) == 0;
+         },
+         ""},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string cache = scratch_.Path() + "cache-" + std::to_string(round++) + "/talven";
+        fs::create_directories(fs::path(cache).parent_path());
+        if (!c.plant(cache)) {
+            std::printf("skipped: %s cannot be made by this user\n", c.what);
+            continue;
+        }
+        const auto folder = PrepareRuntime(Request(Zstd(Tar(kRuntime)), 4, kRuntimeBytes, cache));
+        if (*c.refusal) {
+            ASSERT_FALSE(folder);
+            EXPECT_NE(folder.Error().find("cannot use the runtime cache: " + cache + " " + c.refusal), std::string::npos)
+                << folder.Error();
+            continue;
+        }
+        ASSERT_TRUE(folder) << folder.Error();
+        EXPECT_EQ(fs::status(cache).permissions(), fs::perms::owner_all);
+    }
+    EXPECT_TRUE(fs::is_empty(other)) << "nothing unpacked through the link";
 }
 
 TEST_F(RuntimeCacheTest, RuntimesOfOtherVersionsUnusedForAMonthGoWhenANewOneIsUnpacked)
