@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -173,6 +174,25 @@ protected:
         EXPECT_EQ(objects, std::set<std::string> {});
     }
 
+    // `runs` starts of the program, each with its engine killed after a random delay up to
+    // `longest`, counted from when `ready` is done (from the engine's start without one).
+    void KillRuns(int runs, const char* phase, milliseconds longest, std::mt19937& random,
+                  const std::function<void()>& ready, Tally& tally)
+    {
+        std::uniform_int_distribution<long> delays(0, longest.count());
+        for (int run = 0; run < runs && !HasFatalFailure(); ++run) {
+            const milliseconds delay(delays(random));
+            SCOPED_TRACE(std::string(phase) + " run " + std::to_string(run) + ", killed " +
+                         std::to_string(delay.count()) + " ms in");
+            const int engine = StartAndFindEngine();
+            ASSERT_NE(engine, 0);
+            ready();
+            ASSERT_FALSE(HasFatalFailure());
+            std::this_thread::sleep_for(delay);
+            KillAndFollow(engine, tally);
+        }
+    }
+
     bool first_ = true;
     std::optional<int> exitStatus_;
 };
@@ -197,31 +217,15 @@ TEST_F(EngineKillCampaign, TheEngineKilledAtRandomInstantsLeavesTheProgramClosin
 
     Tally startUp;
     // A little beyond the conversation: some kills land on a program that has just come up.
-    std::uniform_int_distribution<long> intoStartUp(0, conversation.count() * 5 / 4);
-    for (int run = 0; run < kStartUpKills && !HasFatalFailure(); ++run) {
-        const milliseconds delay(intoStartUp(random));
-        SCOPED_TRACE("start-up run " + std::to_string(run) + ", killed " + std::to_string(delay.count()) +
-                     " ms after the engine started");
-        engine = StartAndFindEngine();
-        ASSERT_NE(engine, 0);
-        std::this_thread::sleep_for(delay);
-        KillAndFollow(engine, startUp);
-    }
-
+    KillRuns(kStartUpKills, "start-up", conversation * 5 / 4, random, [] {}, startUp);
     Tally running;
-    std::uniform_int_distribution<long> intoTheRun(0, milliseconds(kRunningSpan).count());
-    for (int run = 0; run < kRunningKills && !HasFatalFailure(); ++run) {
-        const milliseconds delay(intoTheRun(random));
-        SCOPED_TRACE("running run " + std::to_string(run) + ", killed " + std::to_string(delay.count()) +
-                     " ms after the click on Start");
-        engine = StartAndFindEngine();
-        ASSERT_NE(engine, 0);
-        ASSERT_TRUE(screen_->WaitForMainWindow(kStartTimeout));
-        ShowScriptPage(1);
-        screen_->ClickButton(DemoScreen::kStart);
-        std::this_thread::sleep_for(delay);
-        KillAndFollow(engine, running);
-    }
+    KillRuns(kRunningKills, "running", kRunningSpan, random,
+             [this] {
+                 ASSERT_TRUE(screen_->WaitForMainWindow(kStartTimeout));
+                 ShowScriptPage(1);
+                 screen_->ClickButton(DemoScreen::kStart);
+             },
+             running);
 
     std::printf("%d engines killed in start-up, %d during a run, in %lld s:\n", kStartUpKills, kRunningKills,
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(Since(begun)).count()));

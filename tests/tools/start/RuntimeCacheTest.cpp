@@ -149,66 +149,52 @@ TEST_F(RuntimeCacheTest, UnpacksOnceAndFindsTheRuntimeWholeAfterwards)
     EXPECT_TRUE(notices_.empty());
 }
 
-TEST_F(RuntimeCacheTest, ADamagedRuntimeIsFoundNamedAndUnpackedAgain)
+TEST_F(RuntimeCacheTest, ARuntimeThatCannotBeUsedIsNamedNeverRunAndUnpackedAgain)
 {
+    constexpr const char* kDamaged = "is damaged";
+    // Whole as far as its manifest goes: only whose it is, or who may change it, tells it
+    // from the user's own.
+    constexpr const char* kNotOwn = "is not the user's own";
+    using Harm = std::function<bool(const std::string& folder, const std::string& elsewhere)>;
+    const auto damage = [](std::function<void(const std::string&)> change) -> Harm {
+        return [change](const std::string& f, const std::string&) {
+            change(f);
+            return true;
+        };
+    };
     const struct {
         const char* what;
-        std::function<void(const std::string& folder)> damage;
+        Harm harm;  // false when this user cannot do it
+        const char* kind;
         const char* named;
     } cases[] = {
-        {"a truncated library", [](const std::string& f) { fs::resize_file(f + "/lib/libone.so.1", 1000); },
-         "libone.so.1 holds 1000 bytes, not 70000"},
-        {"a missing file", [](const std::string& f) { fs::remove(f + "/bin/talven"); }, "bin/talven is missing"},
+        {"a truncated library", damage([](const std::string& f) { fs::resize_file(f + "/lib/libone.so.1", 1000); }),
+         kDamaged, "libone.so.1 holds 1000 bytes, not 70000"},
+        {"a missing file", damage([](const std::string& f) { fs::remove(f + "/bin/talven"); }), kDamaged,
+         "bin/talven is missing"},
         {"a manifest cut short",
-         [](const std::string& f) {
+         damage([](const std::string& f) {
              const std::string text = test::ReadFileText(f + "/runtime.list");
              std::ofstream(f + "/runtime.list", std::ios::trunc) << text.substr(0, text.find("end"));
-         },
-         "cut short"},
-        {"no manifest (an unpacking cut off)", [](const std::string& f) { fs::remove(f + "/runtime.list"); },
-         "runtime.list is missing"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        notices_.clear();
-        const RuntimeRequest request = Request(Zstd(Tar(kRuntime)));
-        const auto folder = PrepareRuntime(request);
-        ASSERT_TRUE(folder) << folder.Error();
-        c.damage(*folder);
-        EXPECT_FALSE(CheckRuntime(*folder, 4));
-        ASSERT_TRUE(PrepareRuntime(request));
-        EXPECT_TRUE(CheckRuntime(*folder, 4));
-        ASSERT_EQ(notices_.size(), 1u);
-        EXPECT_NE(notices_[0].find("is damaged"), std::string::npos) << notices_[0];
-        EXPECT_NE(notices_[0].find(c.named), std::string::npos) << notices_[0];
-        EXPECT_EQ(CacheContents(request.cacheFolder), std::vector<std::string>{"runtime-0123456789abcdef"});
-    }
-}
-
-TEST_F(RuntimeCacheTest, ARuntimeThatIsNotTheUsersOwnIsNeverRunAndIsUnpackedAgain)
-{
-    // Each is whole, as far as its manifest goes: only whose it is, or who may change it,
-    // tells it from the user's own.
-    const struct {
-        const char* what;
-        std::function<bool(const std::string& folder, const std::string& elsewhere)> plant;
-        const char* named;
-    } cases[] = {
+         }),
+         kDamaged, "cut short"},
+        {"no manifest (an unpacking cut off)", damage([](const std::string& f) { fs::remove(f + "/runtime.list"); }),
+         kDamaged, "runtime.list is missing"},
         {"a link to a runtime elsewhere",
          [](const std::string& f, const std::string& elsewhere) {
              fs::rename(f, elsewhere);
              fs::create_directory_symlink(elsewhere, f);
              return true;
          },
-         "is a link"},
+         kNotOwn, "is a link"},
         {"a runtime others may write to",
-         [](const std::string& f, const std::string&) { return ::chmod(f.c_str(), 0777) == 0; },
+         [](const std::string& f, const std::string&) { return ::chmod(f.c_str(), 0777) == 0; }, kNotOwn,
          "may be written by others"},
         {"another user's runtime",
          [](const std::string& f, const std::string&) {
              return ::chown(f.c_str(), ::geteuid() + 1, static_cast<gid_t>(-1)) == 0;
          },
-         "belongs to another user"},
+         kNotOwn, "belongs to another user"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -217,20 +203,19 @@ TEST_F(RuntimeCacheTest, ARuntimeThatIsNotTheUsersOwnIsNeverRunAndIsUnpackedAgai
         const auto folder = PrepareRuntime(request);
         ASSERT_TRUE(folder) << folder.Error();
         const std::string elsewhere = scratch_.Path() + "elsewhere-" + std::to_string(programs_);
-        if (!c.plant(*folder, elsewhere)) {
+        if (!c.harm(*folder, elsewhere)) {
             std::printf("skipped: %s cannot be made by this user\n", c.what);
             continue;
         }
-        const auto prepared = PrepareRuntime(request);
-        ASSERT_TRUE(prepared) << prepared.Error();
+        ASSERT_TRUE(PrepareRuntime(request));
         struct stat info {};
-        ASSERT_EQ(::lstat(prepared->c_str(), &info), 0);
+        ASSERT_EQ(::lstat(folder->c_str(), &info), 0);
         EXPECT_TRUE(S_ISDIR(info.st_mode));
         EXPECT_EQ(info.st_uid, ::geteuid());
         EXPECT_EQ(info.st_mode & 022, 0u);
-        EXPECT_TRUE(CheckRuntime(*prepared, 4));
+        EXPECT_TRUE(CheckRuntime(*folder, 4));
         ASSERT_EQ(notices_.size(), 1u);
-        EXPECT_NE(notices_[0].find("is not the user's own"), std::string::npos) << notices_[0];
+        EXPECT_NE(notices_[0].find(c.kind), std::string::npos) << notices_[0];
         EXPECT_NE(notices_[0].find(c.named), std::string::npos) << notices_[0];
         EXPECT_EQ(CacheContents(request.cacheFolder), std::vector<std::string>{"runtime-0123456789abcdef"});
         if (fs::exists(elsewhere)) {
