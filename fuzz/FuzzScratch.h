@@ -2,6 +2,7 @@
 // What the fuzz targets that go through files share: a private scratch folder in memory where
 // the system has one, and a file that lives in memory only, rewritten for every input.
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -12,21 +13,37 @@
 
 namespace fuzz {
 
-// A folder of our own, on /dev/shm when it exists so that every write stays in memory; it
-// goes when the process ends normally.
-inline const std::filesystem::path& ScratchFolder()
-{
-    static const std::filesystem::path folder = [] {
-        const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
-        std::string pattern = (base / "talven-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
+// A folder of our own for one input, on /dev/shm when it exists so that every write stays in
+// memory. It goes with the input (libFuzzer ends a process without running exit handlers, so
+// a folder kept for the whole process would stay behind); every input of a process gets the
+// same name, so that paths made from it stay valid for the whole run.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        // A name taken by someone else between two inputs is refused, never shared.
+        if (::mkdir(Name().c_str(), 0700) != 0)
             std::abort();
-        std::atexit([] { std::filesystem::remove_all(ScratchFolder()); });
-        return std::filesystem::path(pattern);
-    }();
-    return folder;
-}
+    }
+    ~ScratchFolder() { std::filesystem::remove_all(Name()); }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    static const std::filesystem::path& Name()
+    {
+        static const std::filesystem::path name = [] {
+            const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
+                                                   ? std::filesystem::path("/dev/shm")
+                                                   : std::filesystem::temp_directory_path();
+            std::string pattern = (base / "talven-fuzz-XXXXXX").string();
+            if (!::mkdtemp(pattern.data()) || ::rmdir(pattern.c_str()) != 0)
+                std::abort();
+            return std::filesystem::path(pattern);
+        }();
+        return name;
+    }
+    const std::filesystem::path& Path() const { return Name(); }
+};
 
 // A memfd that code reading by path opens as "/proc/self/fd/N": a regular file without a
 // directory entry, so nothing reaches a disk.

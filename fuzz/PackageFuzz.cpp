@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The program is read by path like the running one; a memory file keeps the disk out of it.
     static const fuzz::MemoryFile program;
     program.Assign(data, size);
-    const fs::path& scratch = fuzz::ScratchFolder();
+    const fuzz::ScratchFolder folder;
+    const fs::path& scratch = folder.Path();
     const fs::path temp = scratch / "temp";
     const fs::path appData = scratch / "data";
     fs::create_directories(temp);
@@ -39,7 +40,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (name != "temp" && name != "data" && name != "names.ini")
             __builtin_trap();
     }
-    fs::remove_all(temp);
-    fs::remove_all(appData);
     return 0;
 }

@@ -17,7 +17,6 @@
 #include "app/PackageStream.h"
 #include "engine/EngineStart.h"
 #include "plat/sys/Autostart.h"
-#include "plat/sys/Folders.h"
 #include "plat/sys/LittleEndian.h"
 #include "plat/sys/Profile.h"
 
@@ -61,7 +60,7 @@ void WriteFile(const fs::path& path, std::string_view text)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // The autostart entries go to a folder of ours, never the user's.
-    ::setenv("XDG_CONFIG_HOME", (fuzz::ScratchFolder() / "config").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (fuzz::ScratchFolder::Name() / "config").c_str(), 1);
     return 0;
 }
 
@@ -75,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const fuzz::MemoryFile program;
     const std::string package = PackageOf(configurationText);
     program.Assign(package.data(), package.size());
-    const fs::path& scratch = fuzz::ScratchFolder();
+    const fuzz::ScratchFolder folder;
+    const fs::path& scratch = folder.Path();
     const fs::path temp = scratch / "temp";
     const fs::path autostartFolder = scratch / "config" / "autostart";
     fs::create_directories(temp);
@@ -122,7 +122,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const auto& item : fs::recursive_directory_iterator(temp))
         Require(item.is_regular_file());
-    fs::remove_all(temp);
-    fs::remove_all(autostartFolder);
     return 0;
 }
