@@ -25,7 +25,8 @@ using std::chrono::milliseconds;
 
 constexpr int kStartUpKills = 50;
 constexpr int kRunningKills = 50;
-// Once its engine is gone, the program is closed within this.
+// Once its engine is gone, the program's window (or, before it shows one, the program) is
+// gone within this.
 constexpr auto kCloseLimit = 1s;
 // Whatever the program still does after the kill is done by then.
 constexpr auto kHangLimit = 15s;
@@ -118,11 +119,17 @@ protected:
     }
 
     // Where the program is once the engine has been killed: ended (waited for a moment),
-    // showing its message, or up with another engine. Empty while none of these holds.
-    std::optional<Ending> Look(int killed)
+    // showing its message, or up with another engine. Empty while none of these holds. A
+    // window that was shown and has gone is closing: when it went is kept in `windowGone`,
+    // since the end of the process (with a sanitizer's checks) can take longer on a busy machine.
+    std::optional<Ending> Look(int killed, bool windowShown, std::optional<Clock::time_point>& windowGone)
     {
         if ((exitStatus_ = program_->WaitForExit(kLookEvery)))
             return Ending::kClosedWithNote;
+        if (windowShown && !windowGone && !screen_->MainWindowShown())
+            windowGone = Clock::now();
+        if (windowGone)
+            return std::nullopt;
         if (screen_->WaitForDialog(0ms))
             return Ending::kStartFailureShown;
         const auto engines = program_->EngineProcesses();
@@ -135,15 +142,19 @@ protected:
     // Kills the engine and follows the program to its end; checks what it did and left.
     void KillAndFollow(int engine, Tally& tally)
     {
+        const bool windowShown = screen_->WaitForMainWindow(0ms);
         std::set<std::string> objects = SharedObjectsOf(engine);
         const auto killed = Clock::now();
         ASSERT_TRUE(plat::Process::Terminate(engine));
         objects.merge(SharedObjectsOf(program_->Pid()));
         std::optional<Ending> ending;
-        ASSERT_TRUE(test::WaitUntil([&] { return (ending = Look(engine)).has_value(); }, kHangLimit, 0ms))
+        std::optional<Clock::time_point> windowGone;
+        ASSERT_TRUE(
+            test::WaitUntil([&] { return (ending = Look(engine, windowShown, windowGone)).has_value(); }, kHangLimit, 0ms))
             << "the program hangs: no end, no message and no engine " << kHangLimit.count() << " s after the kill\n"
             << program_->EngineLog();
-        const milliseconds after = Since(killed);
+        const milliseconds after =
+            std::chrono::duration_cast<milliseconds>(windowGone.value_or(Clock::now()) - killed);
         tally.Add(*ending, after);
         objects.merge(SharedObjectsOf(program_->Pid()));
 
