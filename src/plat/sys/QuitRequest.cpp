@@ -13,7 +13,7 @@ std::atomic<bool> requested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 int requestPipe[2] = {-1, -1};
 
-void NoteRequest() noexcept
+void OnQuitSignal(int)
 {
     requested.store(true);
     if (requestPipe[1] >= 0) {
@@ -23,8 +23,6 @@ void NoteRequest() noexcept
         errno = saved;
     }
 }
-
-void OnQuitSignal(int) { NoteRequest(); }
 
 }  // namespace
 
@@ -44,19 +42,4 @@ bool QuitRequested() noexcept { return requested.load(); }
 
 int QuitRequestDescriptor() noexcept { return requestPipe[0]; }
 
-namespace test {
-
-void RequestQuit() { NoteRequest(); }
-
-void ForgetQuitRequest()
-{
-    requested.store(false);
-    if (requestPipe[0] < 0)
-        return;
-    char bytes[16];
-    while (::read(requestPipe[0], bytes, sizeof bytes) > 0) {
-    }
-}
-
-}  // namespace test
 }  // namespace plat

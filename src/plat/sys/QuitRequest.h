@@ -14,10 +14,4 @@ bool QuitRequested() noexcept;
 // CatchQuitSignals. For event loops that wait on descriptors.
 int QuitRequestDescriptor() noexcept;
 
-namespace test {
-// Acts as a quit signal would, or forgets one.
-void RequestQuit();
-void ForgetQuitRequest();
-}  // namespace test
-
 }  // namespace plat
