@@ -50,7 +50,7 @@ void CEngineActions::Click(MouseButton button)
 {
     static constexpr const char* kButtons[] = {"", "left", "middle", "right"};
     if (desktop_)
-        desktop_->Click(button);
+        desktop_->Button(button, ButtonAction::Click);
     else
         log_.Write(std::string(kButtons[static_cast<int>(button)]) + " click (no display)");
 }

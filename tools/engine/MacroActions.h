@@ -8,6 +8,7 @@ namespace Morvane {
 
 enum class KeyAction { Press, Down, Up };
 enum class MouseButton { Left = 1, Middle = 2, Right = 3 };
+enum class ButtonAction { Click, Double, Down, Up };
 
 // What a running macro does outside the engine. Called from run threads, several at once.
 class IMacroActions {

@@ -5,7 +5,9 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -14,6 +16,11 @@
 
 #include "EngineLog.h"
 #include "app/HotkeyText.h"
+#include "desktop/X11Capture.h"
+#include "desktop/X11Clipboard.h"
+#include "desktop/X11ErrorTrap.h"
+#include "desktop/X11Typing.h"
+#include "desktop/X11Windows.h"
 
 namespace Morvane {
 
@@ -44,6 +51,7 @@ std::atomic<bool> grabRefused {false};
 
 int OnXError(Display*, XErrorEvent* error)
 {
+    CountXError();
     if (error->error_code == BadAccess)
         grabRefused = true;
     return 0;
@@ -59,12 +67,21 @@ unsigned ModifierMask(std::uint16_t modifiers)
 constexpr unsigned kIgnoredMasks[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
 constexpr unsigned kHotkeyMasks = ShiftMask | ControlMask | Mod1Mask;
 
+constexpr int kMaxWheelSteps = 1000;
+constexpr auto kClipboardWait = std::chrono::seconds(2);
+
 class X11Desktop : public IDesktop {
 public:
-    X11Desktop(Display* input, Display* events, CEngineLog& log) : input_(input), events_(events), log_(log)
+    X11Desktop(Display* input, Display* events, CEngineLog& log)
+        : input_(input),
+          events_(events),
+          log_(log),
+          root_(DefaultRootWindow(events_)),
+          wakeWindow_(XCreateSimpleWindow(events_, root_, 0, 0, 1, 1, 0, 0, 0)),
+          requestor_(XCreateSimpleWindow(input_, DefaultRootWindow(input_), 0, 0, 1, 1, 0, 0, 0)),
+          capture_(input_),
+          clipboard_(events_, wakeWindow_)
     {
-        root_ = DefaultRootWindow(events_);
-        wakeWindow_ = XCreateSimpleWindow(events_, root_, 0, 0, 1, 1, 0, 0, 0);
         wakeAtom_ = XInternAtom(events_, "MORVANE_WAKE", False);
         // Keys held down repeat; a hotkey acts once per press.
         XkbSetDetectableAutoRepeat(events_, True, nullptr);
@@ -82,6 +99,7 @@ public:
         thread_.join();
         XDestroyWindow(events_, wakeWindow_);
         XCloseDisplay(events_);
+        XDestroyWindow(input_, requestor_);
         XCloseDisplay(input_);
     }
 
@@ -119,12 +137,92 @@ public:
         XFlush(input_);
     }
 
-    void Click(MouseButton button) override
+    void MoveBy(int dx, int dy) override
     {
         std::lock_guard lock(inputMutex_);
-        XTestFakeButtonEvent(input_, static_cast<unsigned>(button), True, CurrentTime);
-        XTestFakeButtonEvent(input_, static_cast<unsigned>(button), False, CurrentTime);
+        XTestFakeRelativeMotionEvent(input_, dx, dy, CurrentTime);
         XFlush(input_);
+    }
+
+    ScreenPoint Pointer() override
+    {
+        std::lock_guard lock(inputMutex_);
+        Window rootOf = None, child = None;
+        int x = 0, y = 0, windowX = 0, windowY = 0;
+        unsigned mask = 0;
+        XQueryPointer(input_, DefaultRootWindow(input_), &rootOf, &child, &x, &y, &windowX, &windowY, &mask);
+        return {x, y};
+    }
+
+    void Button(MouseButton button, ButtonAction action) override
+    {
+        std::lock_guard lock(inputMutex_);
+        const auto number = static_cast<unsigned>(button);
+        const int clicks = action == ButtonAction::Double ? 2 : 1;
+        for (int i = 0; i < clicks; ++i) {
+            if (action != ButtonAction::Up)
+                XTestFakeButtonEvent(input_, number, True, CurrentTime);
+            if (action != ButtonAction::Down)
+                XTestFakeButtonEvent(input_, number, False, CurrentTime);
+        }
+        XFlush(input_);
+    }
+
+    void Wheel(int steps) override
+    {
+        // X reports the wheel as buttons: 4 away from the user, 5 towards.
+        const unsigned number = steps > 0 ? 4 : 5;
+        std::lock_guard lock(inputMutex_);
+        for (int i = 0; i < std::min(std::abs(steps), kMaxWheelSteps); ++i) {
+            XTestFakeButtonEvent(input_, number, True, CurrentTime);
+            XTestFakeButtonEvent(input_, number, False, CurrentTime);
+        }
+        XFlush(input_);
+    }
+
+    void Type(std::string_view utf8) override
+    {
+        std::lock_guard lock(inputMutex_);
+        TypeText(input_, utf8);
+    }
+
+    std::optional<Picture> Capture(ScreenRect region) override
+    {
+        std::lock_guard lock(inputMutex_);
+        return capture_.Grab(region);
+    }
+
+    std::vector<WindowInfo> Windows() override
+    {
+        std::lock_guard lock(inputMutex_);
+        return ListWindows(input_);
+    }
+
+    std::optional<WindowInfo> ActiveWindow() override
+    {
+        std::lock_guard lock(inputMutex_);
+        return FindActiveWindow(input_);
+    }
+
+    bool Activate(unsigned long windowId) override
+    {
+        std::lock_guard lock(inputMutex_);
+        return ActivateWindow(input_, windowId);
+    }
+
+    bool SetClipboard(std::string utf8) override
+    {
+        return clipboard_.Take(std::move(utf8));
+    }
+
+    std::optional<std::string> Clipboard() override
+    {
+        // The engine's own text is not asked of the server: the event thread that would
+        // answer may be waiting for this very thread.
+        if (auto owned = clipboard_.Owned())
+            return owned;
+        std::lock_guard lock(inputMutex_);
+        return FetchClipboard(input_, requestor_, kClipboardWait);
     }
 
     void Bell() override
@@ -172,6 +270,8 @@ private:
         for (;;) {
             XEvent event;
             XNextEvent(events_, &event);
+            if (clipboard_.Handle(event))
+                continue;
             if (event.type == KeyPress) {
                 const unsigned mask = event.xkey.state & kHotkeyMasks;
                 for (const Grab& grab : grabs_) {
@@ -233,9 +333,12 @@ private:
     Display* input_;
     Display* events_;
     CEngineLog& log_;
-    Window root_ = 0;
-    Window wakeWindow_ = 0;
+    Window root_;
+    Window wakeWindow_;  // also owns the CLIPBOARD selection for the engine
+    Window requestor_;   // where other programs put the CLIPBOARD text asked of them
     Atom wakeAtom_ = 0;
+    CScreenCapture capture_;     // on the input connection
+    CClipboardOwner clipboard_;  // on the event connection
 
     std::mutex inputMutex_;  // the input connection, shared by run threads and Wake
     std::mutex mutex_;

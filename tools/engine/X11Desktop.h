@@ -9,8 +9,9 @@ namespace Morvane {
 class CEngineLog;
 
 // The X display named by DISPLAY: keys, pointer and clicks through XTest, global hotkeys
-// through key grabs on the root window (every hotkey mode grabs the same way here). Empty
-// when DISPLAY is not set or the display cannot be opened; the reason is logged.
+// through key grabs on the root window (every hotkey mode grabs the same way here), screen
+// captures, windows and the clipboard. Empty when DISPLAY is not set or the display cannot
+// be opened; the reason is logged.
 std::unique_ptr<IDesktop> OpenX11Desktop(CEngineLog& log);
 
 // The X key symbol of a virtual-key code; 0 for a code without one.

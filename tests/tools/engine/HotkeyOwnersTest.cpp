@@ -13,8 +13,18 @@ class RecordingDesktop : public Morvane::IDesktop {
 public:
     void Key(Hotkey, Morvane::KeyAction) override {}
     void Move(int, int) override {}
-    void Click(Morvane::MouseButton) override {}
+    void MoveBy(int, int) override {}
+    Morvane::ScreenPoint Pointer() override { return {}; }
+    void Button(Morvane::MouseButton, Morvane::ButtonAction) override {}
+    void Wheel(int) override {}
+    void Type(std::string_view) override {}
     void Bell() override {}
+    std::optional<Morvane::Picture> Capture(Morvane::ScreenRect) override { return std::nullopt; }
+    std::vector<Morvane::WindowInfo> Windows() override { return {}; }
+    std::optional<Morvane::WindowInfo> ActiveWindow() override { return std::nullopt; }
+    bool Activate(unsigned long) override { return false; }
+    bool SetClipboard(std::string) override { return false; }
+    std::optional<std::string> Clipboard() override { return std::nullopt; }
     void SetHotkeys(std::vector<HotkeyBinding> bindings) override
     {
         grabbed = std::move(bindings);
