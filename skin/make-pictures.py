@@ -2,8 +2,10 @@
 """Draws the skin's pictures and writes them as PNG files beside this script.
 
 Only the standard library is used: shapes are sampled 4 x 4 times per pixel for smooth
-edges, composed with straight alpha and written through zlib. Run it again after changing
-a picture; the PNGs are committed with it.
+edges, composed with straight alpha and written through zlib. Every picture is drawn twice
+from the same shapes: at its own size and, as NAME@2x.png, at twice the size for screens
+with two device pixels to a point. Run it again after changing a picture; the PNGs are
+committed with it.
 """
 import math
 import os
@@ -12,6 +14,8 @@ import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SAMPLES = 4
+# Device pixels per point of the pictures being drawn; shapes are given in points.
+SCALE = 1
 
 WHITE = (255, 255, 255)
 GREEN = (38, 170, 94)
@@ -21,28 +25,34 @@ RED = (222, 48, 52)
 
 
 class Canvas:
+    """A picture of width x height points, SCALE x SCALE device pixels each."""
+
     def __init__(self, width, height):
-        self.width = width
-        self.height = height
-        self.pixels = [[0.0, 0.0, 0.0, 0.0] for _ in range(width * height)]
+        self.scale = SCALE
+        self.width = width * SCALE
+        self.height = height * SCALE
+        self.pixels = [[0.0, 0.0, 0.0, 0.0] for _ in range(self.width * self.height)]
 
     def fill(self, inside, color, alpha=1.0, box=None):
         """Paints colour over every pixel in proportion to how much of it `inside` covers.
 
-        `color` may be a function of the row, for vertical gradients."""
-        x0, y0, x1, y1 = box if box else (0, 0, self.width, self.height)
-        x0, y0 = max(0, int(x0) - 1), max(0, int(y0) - 1)
-        x1, y1 = min(self.width, int(math.ceil(x1)) + 1), min(self.height, int(math.ceil(y1)) + 1)
+        `inside` and `box` are in points; `color` may be a function of the row (in points),
+        for vertical gradients."""
+        s = self.scale
+        x0, y0, x1, y1 = box if box else (0, 0, self.width / s, self.height / s)
+        x0, y0 = max(0, int(x0 * s) - 1), max(0, int(y0 * s) - 1)
+        x1, y1 = min(self.width, int(math.ceil(x1 * s)) + 1), min(self.height, int(math.ceil(y1 * s)) + 1)
         step = 1.0 / SAMPLES
         for y in range(y0, y1):
             for x in range(x0, x1):
                 hits = 0
                 for sy in range(SAMPLES):
                     for sx in range(SAMPLES):
-                        if inside(x + (sx + 0.5) * step, y + (sy + 0.5) * step):
+                        if inside((x + (sx + 0.5) * step) / s, (y + (sy + 0.5) * step) / s):
                             hits += 1
                 if hits:
-                    self.blend(x, y, color(y) if callable(color) else color, alpha * hits / (SAMPLES * SAMPLES))
+                    row = y if s == 1 else y / s
+                    self.blend(x, y, color(row) if callable(color) else color, alpha * hits / (SAMPLES * SAMPLES))
 
     def blend(self, x, y, color, alpha):
         p = self.pixels[y * self.width + x]
@@ -54,6 +64,9 @@ class Canvas:
         p[3] = out
 
     def save(self, name):
+        if self.scale != 1:
+            stem, ext = os.path.splitext(name)
+            name = "%s@%dx%s" % (stem, self.scale, ext)
         rows = bytearray()
         for y in range(self.height):
             rows.append(0)
@@ -116,7 +129,8 @@ def polygon(points):
 
 
 def vertical_gradient(canvas, box, top_color, bottom_color):
-    x0, y0, x1, y1 = box
+    s = canvas.scale
+    x0, y0, x1, y1 = (v * s for v in box)
     for y in range(y0, y1):
         t = (y - y0) / max(1, y1 - y0 - 1)
         color = tuple(top_color[i] + (bottom_color[i] - top_color[i]) * t for i in range(3))
@@ -290,6 +304,12 @@ def page_button(name, width, faces, state):
 
 
 def main():
+    global SCALE
+    for SCALE in (1, 2):
+        draw_all()
+
+
+def draw_all():
     for kind in ("Min", "Close", "Set", "About"):
         for state in ("Normal", "Over", "Down", "Disable"):
             caption_button(kind, state)

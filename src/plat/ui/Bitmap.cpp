@@ -21,6 +21,14 @@ Bitmap::Bitmap(int width, int height) {
     bytes_.assign(static_cast<std::size_t>(width) * height * 4, 0);
 }
 
+bool Bitmap::SetDetailed(Bitmap detailed, int ratio) {
+    if (ratio < 2 || IsNull() || detailed.Width() != width_ * ratio || detailed.Height() != height_ * ratio) return false;
+    detailed.detailed_.reset();
+    detailed_ = std::make_shared<const Bitmap>(std::move(detailed));
+    detailRatio_ = ratio;
+    return true;
+}
+
 std::uint32_t Bitmap::Pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
     std::uint32_t v;

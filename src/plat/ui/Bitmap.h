@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,6 +28,13 @@ public:
     std::uint32_t Pixel(int x, int y) const;
     void SetPixel(int x, int y, std::uint32_t argb);
 
+    // The same picture drawn with `ratio` times the pixels in each direction, for screens with
+    // more than one device pixel to a point: drawing takes it there instead of scaling this
+    // one up. Only a picture of exactly ratio x this size is taken.
+    bool SetDetailed(Bitmap detailed, int ratio);
+    const Bitmap* Detailed() const { return detailed_.get(); }
+    int DetailRatio() const { return detailed_ ? detailRatio_ : 1; }
+
     // Straight (not premultiplied) R,G,B,A rows as image decoders give them.
     static Bitmap FromStraightRgba(int width, int height, std::span<const std::uint8_t> rgba);
     // Any picture format the platform decodes (PNG, BMP, JPEG).
@@ -38,6 +46,8 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint8_t> bytes_;
+    std::shared_ptr<const Bitmap> detailed_;
+    int detailRatio_ = 1;
 };
 
 }  // namespace plat

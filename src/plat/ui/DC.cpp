@@ -325,8 +325,18 @@ bool DC::AlphaBlend(const Rect& target, const DC& source, const Rect& sourceRect
 
 void DC::DrawBitmap(const Rect& target, const Bitmap& bitmap, const Rect& sourceRect, BLENDFUNCTION blend) {
     if (bitmap.IsNull() || target.IsEmpty() || sourceRect.IsEmpty()) return;
-    QImage image(bitmap.Bits(), bitmap.Width(), bitmap.Height(), bitmap.Stride(),
-                 QImage::Format_ARGB32_Premultiplied);
+    QPainter& p = impl_->Prepare();
+    const qreal deviceRatio = p.device() ? p.device()->devicePixelRatio() : 1.0;
+    // On a screen with more device pixels than points the detailed picture is drawn, or
+    // else this one is scaled smoothly rather than by repeating pixels.
+    const Bitmap* drawn = &bitmap;
+    QRect source = ToQRect(sourceRect);
+    if (deviceRatio > 1.0 && bitmap.Detailed()) {
+        drawn = bitmap.Detailed();
+        const int ratio = bitmap.DetailRatio();
+        source = QRect(source.x() * ratio, source.y() * ratio, source.width() * ratio, source.height() * ratio);
+    }
+    QImage image(drawn->Bits(), drawn->Width(), drawn->Height(), drawn->Stride(), QImage::Format_ARGB32_Premultiplied);
     if (blend.AlphaFormat != AC_SRC_ALPHA) {
         // Without per-pixel alpha the source's bytes count as opaque colours.
         image = image.copy();
@@ -335,10 +345,11 @@ void DC::DrawBitmap(const Rect& target, const Bitmap& bitmap, const Rect& source
             for (int x = 0; x < image.width(); ++x) row[x] |= 0xFF000000u;
         }
     }
-    QPainter& p = impl_->Prepare();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, deviceRatio > 1.0);
     p.setOpacity(blend.SourceConstantAlpha / 255.0);
-    p.drawImage(ToQRect(target), image, ToQRect(sourceRect));
+    p.drawImage(ToQRect(target), image, source);
     p.setOpacity(1.0);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
 }
 
 bool DrawThemeParentBackground(HWND, DC&, const Rect*) { return false; }

@@ -57,6 +57,11 @@ QSize PrimaryScreenSize() {
 
 }  // namespace
 
+double DevicePixelRatio() {
+    detail::EnsureApplication();
+    return qGuiApp->devicePixelRatio();
+}
+
 int GetSystemMetrics(int index) {
     switch (index) {
     case SM_CXSCREEN: return PrimaryScreenSize().width();

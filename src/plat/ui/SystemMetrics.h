@@ -77,6 +77,10 @@ constexpr int COLOR_BTNHILIGHT = COLOR_BTNHIGHLIGHT;
 // the primary screen's (0 without one). Unknown indexes give 0, as in Windows.
 int GetSystemMetrics(int index);
 
+// Device pixels to a point on the sharpest screen: 1 on an ordinary screen, 2 on a screen
+// of twice the density or with QT_SCALE_FACTOR=2.
+double DevicePixelRatio();
+
 // The colours of the Windows standard scheme (the default since Windows 7): window
 // white on black text, 3-D face RGB(240,240,240), highlight RGB(0,120,215) with white
 // text, grey text RGB(109,109,109), ... The window platform's own controls paint with

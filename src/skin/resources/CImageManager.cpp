@@ -5,6 +5,8 @@
 
 #include "plat/sys/File.h"
 #include "plat/ui/DC.h"
+#include "plat/ui/SystemMetrics.h"
+#include "skin/SkinReport.h"
 #include "skin/resources/CResourceManager.h"
 #include "skin/resources/PictureDecoder.h"
 
@@ -24,6 +26,16 @@ std::shared_ptr<CIMageData> MakeImage(plat::Bitmap bitmap, const std::string& na
     return image;
 }
 
+// "Btn_Normal.png" → "Btn_Normal@2x.png": the same picture with twice the pixels each way.
+std::string DetailedName(const std::string& name)
+{
+    const std::size_t slash = name.find_last_of("/\\");
+    const std::size_t dot = name.rfind('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::size_t at = hasExtension ? dot : name.size();
+    return name.substr(0, at) + "@2x" + name.substr(at);
+}
+
 }  // namespace
 
 CImageManager& CImageManager::Instance()
@@ -41,7 +53,21 @@ std::shared_ptr<CIMageData> CImageManager::Decode(const std::string& name) const
     auto bitmap = DecodePicture({reinterpret_cast<const std::uint8_t*>(bytes->data()), size});
     if (!bitmap || bitmap->IsNull())
         return {};
+    if (plat::DevicePixelRatio() > 1.0)
+        AddDetailed(*bitmap, name);
     return MakeImage(std::move(*bitmap), name);
+}
+
+void CImageManager::AddDetailed(plat::Bitmap& bitmap, const std::string& name) const
+{
+    const std::string detailedName = DetailedName(name);
+    std::size_t size = 0;
+    const auto bytes = CResourceManager::Instance().ReadFile(detailedName, size);
+    if (!bytes)
+        return;  // scaled up smoothly when drawn
+    auto detailed = DecodePicture({reinterpret_cast<const std::uint8_t*>(bytes->data()), size});
+    if (!detailed || !bitmap.SetDetailed(std::move(*detailed), 2))
+        skin::Report({detailedName, {}}, "not a picture of twice the size of \"" + name + "\"; the picture is scaled up instead");
 }
 
 bool CImageManager::LoadImage(const std::string& name)

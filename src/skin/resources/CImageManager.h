@@ -49,6 +49,8 @@ public:
 private:
     CImageManager() = default;
     std::shared_ptr<CIMageData> Decode(const std::string& name) const;
+    // Gives `bitmap` its "NAME@2x" companion from the skin when the skin has one.
+    void AddDetailed(plat::Bitmap& bitmap, const std::string& name) const;
 
     std::map<std::string, std::shared_ptr<CIMageData>> images_;
 };

@@ -18,7 +18,9 @@ protected:
     {
         const auto archive = test::MakeSkinArchive(
             scratch_, {{"Skin.xml", "<TalvenXML/>"}},
-            {{"SetupBg.png", test::SolidPng(550, 274, 0xFF26AA5E)}, {"Half.png", test::SolidPng(4, 2, 0x80C86400)}});
+            {{"SetupBg.png", test::SolidPng(550, 274, 0xFF26AA5E)},
+             {"Half.png", test::SolidPng(4, 2, 0x80C86400)},
+             {"Half@2x.png", test::SolidPng(8, 4, 0x80C86400)}});
         ASSERT_FALSE(archive.empty());
         CResourceManager::Instance().LoadFromMemory(archive, test::kTestPassword);
         images().Clear();
@@ -92,6 +94,8 @@ TEST_F(CImageManagerTest, LoadImageDecodesOnceAndRecordsTheWholePicture)
     EXPECT_EQ(image->height, 2);
     EXPECT_EQ(image->rect, (plat::Rect{0, 0, 4, 2}));
     EXPECT_EQ(image->name, "Half.png");
+    // One device pixel to a point: the twice-as-large companion is not even read.
+    EXPECT_EQ(image->bitmap.Detailed(), nullptr);
     EXPECT_EQ(image->bitmap.Pixel(3, 1), 0x80643200u);
     ASSERT_TRUE(images().LoadImage("Half.png"));
     EXPECT_EQ(images().GetImage("Half.png"), image);
