@@ -102,7 +102,7 @@ TEST(PackTest, PackedProgramUnpacksEverythingByteForByte)
     EXPECT_TRUE(fs::path(configuration).parent_path().filename().string().starts_with("run-")) << run.output;
     EXPECT_EQ(test::ReadFileText(configuration), test::ReadFileText(kPackage + "config.ini"));
     // Packaged macros travel encoded.
-    for (const auto& [label, text] : {std::pair{"macro 1: ", "macro one\n"}, std::pair{"macro 2: ", "macro two\n"}}) {
+    for (const auto& [label, text] : {std::pair{"macro 1: ", "log macro one\n"}, std::pair{"macro 2: ", "log macro two\n"}}) {
         const auto decoded = VornMacro::Decode(test::ReadFileText(ValueAfter(run.output, label)));
         ASSERT_TRUE(decoded) << decoded.Error();
         EXPECT_EQ(*decoded, text);
@@ -189,6 +189,8 @@ TEST(PackTest, BadInputGivesAClearErrorAndNoOutput)
     const std::string notZip = scratch.Write("not.zip", "this is no archive");
     const std::string existing = scratch.Write("existing", "keep me");
     const std::string damagedMacro = scratch.Write("damaged.mvmc", std::string("MVMC\1\0\0\0\5\0\0\0\0\0\0\0junk", 20));
+    const std::string wrongMacro = scratch.Write("wrong.txt", "log a\nfly away\nrepeat\n");
+    const std::string wrongEncoded = scratch.Write("wrong.mvmc", *VornMacro::Encode("log a\nlet x = (1\n"));
     const struct {
         const char* what;
         std::string command;
@@ -197,6 +199,10 @@ TEST(PackTest, BadInputGivesAClearErrorAndNoOutput)
         {"missing configuration", PackCommand(output, runner) + " --config /nonexistent/config.ini", "does not exist"},
         {"missing macro", PackCommand(output, runner) + " --macro /nonexistent/m.txt", "does not exist"},
         {"damaged encoded macro", PackCommand(output, runner) + " --macro " + test::Quoted(damagedMacro), "damaged encoded macro"},
+        {"macro with mistakes", PackCommand(output, runner) + " --macro " + test::Quoted(wrongMacro),
+         "wrong.txt has a mistake: line 2: unknown command 'fly' (and 1 more"},
+        {"encoded macro with a mistake", PackCommand(output, runner) + " --macro " + test::Quoted(wrongEncoded),
+         "wrong.mvmc has a mistake: line 2: expected ')'"},
         {"unreadable archive", PackCommand(output, runner) + " --runner " + test::Quoted(notZip), "not a readable zip"},
         {"host without the section", PackCommand(output, runner) + " --host /bin/true", "has no section .talven.pkg"},
         {"host that is no executable", PackCommand(output, runner) + " --host " + test::Quoted(notZip), "not an ELF"},

@@ -1,11 +1,32 @@
 #include "EngineActions.h"
 
+#include <algorithm>
+
 #include "Desktop.h"
 #include "EngineLog.h"
 #include "HostLink.h"
 #include "app/HotkeyText.h"
+#include "desktop/ScreenSearch.h"
+#include "plat/sys/ProgramValues.h"
 
 namespace Morvane {
+
+namespace {
+
+constexpr const char* kNoDisplay = "there is no display to look at";
+
+std::string EngineFolder()
+{
+    const std::string path = plat::RunningExecutablePath();
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+}  // namespace
+
+CEngineActions::CEngineActions(CEngineLog& log, CHostLink& host, IDesktop* desktop)
+    : log_(log), host_(host), desktop_(desktop), pluginFolder_(EngineFolder() + "plugin/")
+{
+}
 
 void CEngineActions::Log(const std::string& macroName, const std::string& text)
 {
@@ -46,13 +67,131 @@ void CEngineActions::Move(int x, int y)
         log_.Write("move to " + std::to_string(x) + "," + std::to_string(y) + " (no display)");
 }
 
-void CEngineActions::Click(MouseButton button)
+void CEngineActions::MoveBy(int dx, int dy)
+{
+    if (desktop_)
+        desktop_->MoveBy(dx, dy);
+    else
+        log_.Write("move by " + std::to_string(dx) + "," + std::to_string(dy) + " (no display)");
+}
+
+void CEngineActions::Button(MouseButton button, ButtonAction action)
 {
     static constexpr const char* kButtons[] = {"", "left", "middle", "right"};
+    static constexpr const char* kActions[] = {"click", "double click", "down", "up"};
     if (desktop_)
-        desktop_->Button(button, ButtonAction::Click);
+        desktop_->Button(button, action);
     else
-        log_.Write(std::string(kButtons[static_cast<int>(button)]) + " click (no display)");
+        log_.Write(std::string(kButtons[static_cast<int>(button)]) + " " + kActions[static_cast<int>(action)] +
+                   " (no display)");
+}
+
+void CEngineActions::Wheel(int steps)
+{
+    if (desktop_)
+        desktop_->Wheel(steps);
+    else
+        log_.Write("wheel " + std::to_string(steps) + " (no display)");
+}
+
+void CEngineActions::Type(const std::string& utf8)
+{
+    if (desktop_)
+        desktop_->Type(utf8);
+    else
+        log_.Write("type " + utf8 + " (no display)");
+}
+
+plat::Result<ScreenPoint> CEngineActions::Pointer()
+{
+    if (!desktop_)
+        return plat::Result<ScreenPoint>::Failure(kNoDisplay);
+    return desktop_->Pointer();
+}
+
+plat::Result<std::uint32_t> CEngineActions::Pixel(int x, int y)
+{
+    using Failure = plat::Result<std::uint32_t>;
+    if (!desktop_)
+        return Failure::Failure(kNoDisplay);
+    const auto picture = desktop_->Capture({x, y, 1, 1});
+    if (!picture)
+        return Failure::Failure("(" + std::to_string(x) + ", " + std::to_string(y) + ") is off the screen");
+    return picture->At(0, 0) & 0xFFFFFFu;
+}
+
+plat::Result<std::optional<ScreenPoint>> CEngineActions::FindColor(ScreenRect region, std::uint32_t rgb, int tolerance)
+{
+    using Found = plat::Result<std::optional<ScreenPoint>>;
+    if (!desktop_)
+        return Found::Failure(kNoDisplay);
+    const auto area = desktop_->Capture(region);
+    if (!area)
+        return std::optional<ScreenPoint>();
+    auto point = Morvane::FindColor(*area, rgb, tolerance);
+    // The capture starts where the region meets the screen.
+    if (point) {
+        point->x += std::max(region.x, 0);
+        point->y += std::max(region.y, 0);
+    }
+    return point;
+}
+
+plat::Result<std::optional<ScreenPoint>> CEngineActions::FindImage(const std::string& file, ScreenRect region,
+                                                                   int tolerance)
+{
+    using Found = plat::Result<std::optional<ScreenPoint>>;
+    if (!desktop_)
+        return Found::Failure(kNoDisplay);
+    auto needle = LoadPicture(pluginFolder_ + file);
+    if (!needle)
+        return Found::Failure(needle.Error());
+    const auto area = desktop_->Capture(region);
+    if (!area)
+        return std::optional<ScreenPoint>();
+    auto point = FindPicture(*area, *needle, tolerance);
+    if (point) {
+        point->x += std::max(region.x, 0);
+        point->y += std::max(region.y, 0);
+    }
+    return point;
+}
+
+plat::Result<std::vector<WindowInfo>> CEngineActions::Windows()
+{
+    if (!desktop_)
+        return plat::Result<std::vector<WindowInfo>>::Failure(kNoDisplay);
+    return desktop_->Windows();
+}
+
+plat::Result<std::optional<WindowInfo>> CEngineActions::ActiveWindow()
+{
+    if (!desktop_)
+        return plat::Result<std::optional<WindowInfo>>::Failure(kNoDisplay);
+    return desktop_->ActiveWindow();
+}
+
+plat::Result<bool> CEngineActions::Activate(unsigned long windowId)
+{
+    if (!desktop_)
+        return plat::Result<bool>::Failure(kNoDisplay);
+    return desktop_->Activate(windowId);
+}
+
+plat::Status CEngineActions::SetClipboard(const std::string& utf8)
+{
+    if (!desktop_)
+        return plat::Status::Failure(kNoDisplay);
+    if (!desktop_->SetClipboard(utf8))
+        return plat::Status::Failure("the clipboard could not be taken");
+    return {};
+}
+
+plat::Result<std::string> CEngineActions::Clipboard()
+{
+    if (!desktop_)
+        return plat::Result<std::string>::Failure(kNoDisplay);
+    return desktop_->Clipboard().value_or(std::string());
 }
 
 }  // namespace Morvane

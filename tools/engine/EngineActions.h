@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <string>
 
 #include "MacroActions.h"
 
@@ -10,11 +11,12 @@ class CEngineLog;
 class CHostLink;
 class IDesktop;
 
-// What macros do, for real: log lines into the engine's log, tips to the host, keys, mouse
-// and beeps on the display. Without a display, keys and clicks are written to the log.
+// What macros do, for real: log lines into the engine's log, tips to the host, keys, mouse,
+// the screen, windows, the clipboard and beeps on the display. Without a display, keys,
+// clicks and typing are written to the log, and what has to look at the display fails.
 class CEngineActions : public IMacroActions {
 public:
-    CEngineActions(CEngineLog& log, CHostLink& host, IDesktop* desktop) : log_(log), host_(host), desktop_(desktop) {}
+    CEngineActions(CEngineLog& log, CHostLink& host, IDesktop* desktop);
 
     // The host's beep switch: "beep" commands are silent while it is off.
     void SetBeep(bool on) { beep_ = on; }
@@ -24,12 +26,28 @@ public:
     void Beep() override;
     void Key(Hotkey key, KeyAction action) override;
     void Move(int x, int y) override;
-    void Click(MouseButton button) override;
+    void MoveBy(int dx, int dy) override;
+    void Button(MouseButton button, ButtonAction action) override;
+    void Wheel(int steps) override;
+    void Type(const std::string& utf8) override;
+    plat::Result<ScreenPoint> Pointer() override;
+    plat::Result<std::uint32_t> Pixel(int x, int y) override;
+    plat::Result<std::optional<ScreenPoint>> FindColor(ScreenRect region, std::uint32_t rgb, int tolerance) override;
+    plat::Result<std::optional<ScreenPoint>> FindImage(const std::string& file, ScreenRect region,
+                                                       int tolerance) override;
+    plat::Result<std::vector<WindowInfo>> Windows() override;
+    plat::Result<std::optional<WindowInfo>> ActiveWindow() override;
+    plat::Result<bool> Activate(unsigned long windowId) override;
+    plat::Status SetClipboard(const std::string& utf8) override;
+    plat::Result<std::string> Clipboard() override;
 
 private:
     CEngineLog& log_;
     CHostLink& host_;
     IDesktop* desktop_;
+    // Where findimage's pictures are: "plugin/" beside the engine, where the host unpacks
+    // the package's plug-ins.
+    std::string pluginFolder_;
     std::atomic<bool> beep_ {true};
 };
 

@@ -11,6 +11,7 @@ namespace Morvane {
 // What --help prints.
 inline constexpr std::string_view kEngineUsage = R"(Usage:
   Morvane.exe --host_id N --verify_key KEY [--product PATH] [--transcript FILE]
+  Morvane.exe --check FILE...
   Morvane.exe --help | --version
 
 The reference runner engine of Talven. A Talven program unpacks it into
@@ -25,6 +26,9 @@ program that started it has let go of its verify key and no registered program i
   --product PATH       the starting program (accepted; the engine does not use it)
   --transcript FILE    write one JSON line per message received and sent
   --version            print the version this file carries
+  --check FILE...      check macros (plain or encoded) without running them: prints
+                       each mistake as FILE: line N: what, and ends with status 1 when
+                       any macro has one
 
 Environment:
   MORVANE_TRANSCRIPT=FILE
@@ -42,7 +46,8 @@ Environment:
   XDG_RUNTIME_DIR      the locks: $XDG_RUNTIME_DIR/talven/ (else /tmp/talven-<uid>/run/)
 
 Exit status:
-  0  no program is left
+  0  no program is left (--check: no macro has a mistake)
+  1  --check found a mistake
   2  the command line is wrong
   3  another engine runs under the same instance lock
   5  nobody holds the verify key

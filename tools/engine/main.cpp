@@ -15,6 +15,7 @@
 #include "X11Desktop.h"
 #include "gui/GuiLoop.h"
 #include "gui/SetupWindowList.h"
+#include "script/MacroFileCheck.h"
 #include "plat/sys/FileVersion.h"
 #include "plat/sys/Folders.h"
 #include "plat/sys/NamedEvent.h"
@@ -30,6 +31,7 @@ namespace {
 
 // Exit codes.
 constexpr int kExitDone = 0;
+constexpr int kExitMistakes = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitAlreadyRunning = 3;
 constexpr int kExitNoHost = 5;
@@ -57,6 +59,20 @@ int main(int argc, char** argv)
     if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
         std::fwrite(Morvane::kEngineUsage.data(), 1, Morvane::kEngineUsage.size(), stdout);
         return kExitDone;
+    }
+    if (argc >= 2 && std::string_view(argv[1]) == "--check") {
+        if (argc == 2) {
+            std::fprintf(stderr, "Morvane.exe: --check needs at least one macro file\n");
+            return kExitUsage;
+        }
+        bool clean = true;
+        for (int i = 2; i < argc; ++i) {
+            for (const std::string& mistake : Morvane::CheckMacroFile(argv[i])) {
+                std::printf("%s\n", mistake.c_str());
+                clean = false;
+            }
+        }
+        return clean ? kExitDone : kExitMistakes;
     }
     auto options = Morvane::EngineOptions::Parse(argc, argv);
     if (!options) {

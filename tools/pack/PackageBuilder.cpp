@@ -11,6 +11,7 @@
 #include "RunnerArchive.h"
 #include "ZipFolder.h"
 #include "app/PackageStream.h"
+#include "MacroScript.h"
 #include "engine/MacroCodec.h"
 #include "plat/sys/File.h"
 #include "plat/sys/Folders.h"
@@ -90,11 +91,19 @@ plat::Result<std::string> PrepareMacro(const std::string& input, std::size_t ind
     auto bytes = VornMacro::ReadMacroFile(input);
     if (!bytes)
         return Failure::Failure("the macro " + input + ": " + bytes.Error());
-    if (VornMacro::IsEncoded(*bytes)) {
-        if (auto decoded = VornMacro::Decode(*bytes); !decoded)
-            return Failure::Failure("the macro " + input + ": " + decoded.Error());
-        return input;
+    const bool wasEncoded = VornMacro::IsEncoded(*bytes);
+    auto text = wasEncoded ? VornMacro::Decode(*bytes) : plat::Result<std::string>(*bytes);
+    if (!text)
+        return Failure::Failure("the macro " + input + ": " + text.Error());
+    // A macro the engine would refuse is no use in a package.
+    if (const auto mistakes = Morvane::CheckMacro(*text); !mistakes.empty()) {
+        std::string reason = "the macro " + input + " has a mistake: " + mistakes.front();
+        if (mistakes.size() > 1)
+            reason += " (and " + std::to_string(mistakes.size() - 1) + " more: Morvane.exe --check lists them)";
+        return Failure::Failure(reason);
     }
+    if (wasEncoded)
+        return input;
     auto encoded = VornMacro::Encode(*bytes);
     if (!encoded)
         return Failure::Failure("the macro " + input + ": " + encoded.Error());

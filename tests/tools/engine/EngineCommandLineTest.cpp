@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "engine/MacroCodec.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -50,6 +51,28 @@ TEST_F(EngineCommandLine, HelpNamesEveryOptionAndVariableOnStandardOutput)
     ExpectNothingLeft();
 }
 
+TEST_F(EngineCommandLine, CheckPrintsEveryMistakeWithItsFileAndLine)
+{
+    const std::string good = scratch_.Write("good.txt", "@name Good\nlet n = 1\nwhile n < 3\n  let n = n + 1\nend\n");
+    const std::string plain = scratch_.Write("plain.txt", "log a\nfly\nif 1\n");
+    const std::string encoded = scratch_.Write("encoded.mvmc", *VornMacro::Encode("log $nobody\n"));
+    const std::string missing = scratch_.Path() + "missing.txt";
+
+    const Outcome clean = Run("--check " + test::Quoted(good), "2>/dev/null");
+    EXPECT_EQ(clean.status, 0);
+    EXPECT_EQ(clean.output, "");
+
+    const Outcome found = Run("--check " + test::Quoted(good) + " " + test::Quoted(plain) + " " +
+                                  test::Quoted(encoded) + " " + test::Quoted(missing),
+                              "2>/dev/null");
+    EXPECT_EQ(found.status, 1);
+    EXPECT_EQ(found.output.substr(0, found.output.find(missing + ": ")),
+              plain + ": line 2: unknown command 'fly'\n" + plain + ": line 3: 'if' has no matching 'end'\n" + encoded +
+                  ": line 1: unknown variable $nobody\n");
+    EXPECT_NE(found.output.find(missing + ": "), std::string::npos) << found.output;
+    ExpectNothingLeft();
+}
+
 struct WrongLine {
     const char* name;
     const char* arguments;
@@ -73,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                     WrongLine{"HelpAmongOthers", "--host_id 9 --help", "needs a value"},
                     WrongLine{"HostIdZero", "--host_id 0 --verify_key k", "--host_id needs a positive number"},
                     WrongLine{"NoVerifyKey", "--host_id 9", "(see --help)"},
-                    WrongLine{"UnknownOption", "--colour red", "unknown option --colour"}),
+                    WrongLine{"UnknownOption", "--colour red", "unknown option --colour"},
+                    WrongLine{"CheckWithoutFiles", "--check", "--check needs at least one macro file"}),
     [](const testing::TestParamInfo<WrongLine>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "MacroRun.h"
+#include "RecordingActions.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -14,36 +15,7 @@ using namespace std::chrono_literals;
 using Morvane::CMacroRun;
 using Morvane::MacroStatus;
 
-// Records what a run does, as lines of text.
-class RecordingActions : public Morvane::IMacroActions {
-public:
-    void Log(const std::string& macroName, const std::string& text) override { Add(macroName + ": " + text); }
-    void Tip(const std::string& text) override { Add("tip " + text); }
-    void Beep() override { Add("beep"); }
-    void Key(Morvane::Hotkey key, Morvane::KeyAction action) override
-    {
-        Add("key " + std::to_string(key.key) + "/" + std::to_string(key.modifiers) + "/" +
-            std::to_string(static_cast<int>(action)));
-    }
-    void Move(int x, int y) override { Add("move " + std::to_string(x) + "," + std::to_string(y)); }
-    void Click(Morvane::MouseButton button) override { Add("click " + std::to_string(static_cast<int>(button))); }
-
-    std::vector<std::string> Lines() const
-    {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-    std::size_t Count() const { return Lines().size(); }
-
-private:
-    void Add(std::string line)
-    {
-        std::lock_guard lock(mutex_);
-        lines_.push_back(std::move(line));
-    }
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
+using test::RecordingActions;
 
 bool WaitFor(const std::function<bool()>& done)
 {
@@ -93,7 +65,7 @@ TEST(MacroRunTest, CommandsRepeatsAndVariables)
               "move 10 20\nclick middle\n");
     h.run->Start();
     ASSERT_TRUE(h.FinishesSoon());
-    const std::vector<std::string> round = {"key 65/2/0", "key 16/0/1", "key 16/0/2", "move 10,20", "click 2"};
+    const std::vector<std::string> round = {"key 65/2/0", "key 16/0/1", "key 16/0/2", "move 10,20", "button 2/0"};
     std::vector<std::string> expected = {"m: hi Ann", "m: hi Ann", "m: bye Bob", "tip done"};
     expected.insert(expected.end(), round.begin(), round.end());
     // The second round of the whole macro sees the value the first one set.
@@ -161,6 +133,20 @@ TEST(MacroRunTest, StopEndsAnEndlessRunAtOnce)
     EXPECT_TRUE(sleeping.FinishesSoon());
 }
 
+TEST(MacroRunTest, LoopsThatNeverWaitStillPauseAndStop)
+{
+    for (const char* text : {"while 1\nend\n", "let n = 0\nwhile 1\n  let n = n + 1\n  continue\nend\n",
+                             "sub again\n  repeat\n  end\nend\ncall again\n"}) {
+        Harness h(text);
+        h.run->Start();
+        ASSERT_TRUE(WaitFor([&] { return !h.Statuses().empty(); })) << text;
+        ASSERT_TRUE(h.run->Pause()) << text;
+        ASSERT_TRUE(h.run->Continue()) << text;
+        h.run->Stop();
+        EXPECT_TRUE(h.FinishesSoon()) << text;
+    }
+}
+
 TEST(MacroRunTest, RefusedConfirmationNeverStarts)
 {
     bool asked = false;
@@ -182,7 +168,8 @@ TEST(MacroRunTest, BadValueAtRunTimeEndsTheRunWithALogLine)
     h.run->Start();
     ASSERT_TRUE(h.FinishesSoon());
     EXPECT_EQ(h.actions.Lines(), (std::vector<std::string>{
-                                     "m: before", "m: line 4: 'soon' is not a number from 0 to 86400000; the run ends"}));
+                                     "m: before", "m: line 4: 'soon' is not a number from 0 to 86400000; the run ends",
+                                     "tip m: line 4: 'soon' is not a number from 0 to 86400000"}));
     EXPECT_EQ(h.Statuses().back(), MacroStatus::Ended);
 }
 

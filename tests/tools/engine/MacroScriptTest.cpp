@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "MacroScript.h"
+#include "TextTemplate.h"
 #include "app/HotkeyText.h"
 #include "support/ScratchFolder.h"
 
@@ -105,14 +106,14 @@ TEST(MacroScriptTest, ErrorsNameTheirLine)
 TEST(MacroScriptTest, RepeatsNestOnlySixteenDeep)
 {
     std::string text;
-    for (int depth = 0; depth < Morvane::kMaxRepeatDepth; ++depth)
+    for (int depth = 0; depth < Morvane::kMaxBlockDepth; ++depth)
         text += "repeat 1\n";
-    for (int depth = 0; depth < Morvane::kMaxRepeatDepth; ++depth)
+    for (int depth = 0; depth < Morvane::kMaxBlockDepth; ++depth)
         text += "end\n";
     EXPECT_TRUE(ParseMacro(text));
     const auto deeper = ParseMacro("repeat 1\n" + text + "end\n");
     ASSERT_FALSE(deeper);
-    EXPECT_EQ(deeper.Error(), "line 17: repeats nested deeper than 16");
+    EXPECT_EQ(deeper.Error(), "line 17: blocks nested deeper than 16");
 }
 
 TEST(MacroScriptTest, DemoMacrosParse)

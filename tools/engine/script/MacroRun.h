@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "Interpreter.h"
 #include "MacroActions.h"
 #include "MacroScript.h"
 
@@ -18,7 +19,7 @@ enum class MacroStatus : int { Started = 1, Paused = 2, Continued = 3, Ended = 4
 // One run of a macro on a thread of its own, which can be paused, continued and stopped.
 // Delays count running time only: a pause in the middle of a delay leaves the rest of it
 // for after the pause.
-class CMacroRun {
+class CMacroRun : private IRunControl {
 public:
     struct Events {
         // Asked on the run thread before the first command; false ends the run unstarted.
@@ -51,13 +52,8 @@ private:
     enum class State { Confirming, Running, Paused, Ended };
 
     void Main();
-    bool RunBlock(const std::vector<Statement>& body);
-    bool RunStatement(const Statement& statement);
-    bool Fail(const Statement& statement, const std::string& what);
-    // Waits while paused; false once stopped.
-    bool Checkpoint();
-    // Waits `ms` of running time; false once stopped.
-    bool Sleep(long long ms);
+    bool Checkpoint() override;
+    bool Sleep(long long ms) override;
     void SetState(State state, MacroStatus status);
 
     std::shared_ptr<const CMacroScript> script_;

@@ -5,7 +5,9 @@
 #include <cctype>
 #include <charconv>
 #include <optional>
+#include <set>
 
+#include "CommandParser.h"
 #include "app/HotkeyText.h"
 #include "plat/sys/Text.h"
 
@@ -17,10 +19,19 @@ using ParseFailure = plat::Result<CMacroScript>;
 
 constexpr std::size_t kMaxVars = 256;
 constexpr std::size_t kMaxNameLength = 64;
+// An if may have this many elif parts.
+constexpr int kMaxElifs = 100;
 
 std::string_view Trim(std::string_view text)
 {
     return plat::Trim(text, " \t\r\v\f");
+}
+
+std::string Lower(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
 }
 
 // The first word and the rest, both trimmed.
@@ -32,17 +43,6 @@ std::pair<std::string_view, std::string_view> SplitWord(std::string_view text)
     return {text.substr(0, end), Trim(text.substr(end))};
 }
 
-std::vector<std::string> Words(std::string_view text)
-{
-    std::vector<std::string> words;
-    while (!text.empty()) {
-        auto [word, rest] = SplitWord(text);
-        words.emplace_back(word);
-        text = rest;
-    }
-    return words;
-}
-
 std::optional<long long> ParseInteger(std::string_view text)
 {
     long long value = 0;
@@ -51,14 +51,6 @@ std::optional<long long> ParseInteger(std::string_view text)
     if (error != std::errc() || ptr != end || text.empty())
         return std::nullopt;
     return value;
-}
-
-bool IsVarName(std::string_view name)
-{
-    if (name.empty() || name.size() > kMaxNameLength || std::isdigit(static_cast<unsigned char>(name[0])))
-        return false;
-    return std::all_of(name.begin(), name.end(),
-                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
 bool IsMacroId(std::string_view id)
@@ -83,8 +75,16 @@ class Parser {
 public:
     ParseFailure Parse(std::string_view text)
     {
+        auto errors = Check(text);
+        if (!errors.empty())
+            return ParseFailure::Failure(errors.front());
+        return std::move(script_);
+    }
+
+    std::vector<std::string> Check(std::string_view text)
+    {
         if (text.size() > kMaxMacroText)
-            return ParseFailure::Failure("the macro is larger than 1 MiB");
+            return {"the macro is larger than 1 MiB"};
         if (text.starts_with("\xEF\xBB\xBF"))
             text.remove_prefix(3);
         int line = 0;
@@ -94,13 +94,18 @@ public:
             const std::string_view raw = text.substr(0, end);
             text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
             if (auto done = ParseLine(line, Trim(raw)); !done)
-                return ParseFailure::Failure(done.Error());
+                errors_.push_back({line, done.Error()});
             if (text.empty())
                 break;
         }
-        if (!open_.empty())
-            return ParseFailure::Failure(At(open_.back().line, "'repeat' has no matching 'end'"));
-        return std::move(script_);
+        for (const Block& block : open_)
+            errors_.push_back({block.statement.line, At(block.statement.line, "'" + block.keyword + "' has no matching 'end'")});
+        CheckNames();
+        std::stable_sort(errors_.begin(), errors_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::string> texts;
+        for (auto& [errorLine, error] : errors_)
+            texts.push_back(std::move(error));
+        return texts;
     }
 
 private:
@@ -212,140 +217,159 @@ private:
         return {};
     }
 
-    // A literal is checked now; one with a "$" reference is checked when it runs.
-    plat::Status CheckNumber(int line, const std::string& text, long long minimum, long long maximum)
-    {
-        if (text.find('$') != std::string::npos)
-            return CheckReferences(line, text);
-        const auto number = ParseInteger(text);
-        if (!number || *number < minimum || *number > maximum)
-            return plat::Status::Failure(At(line, "'" + text + "' is not a number from " + std::to_string(minimum) +
-                                                      " to " + std::to_string(maximum)));
-        return {};
-    }
-
-    plat::Status CheckReferences(int line, const std::string& text)
-    {
-        if (auto filled = Substitute(text, declared_); !filled)
-            return plat::Status::Failure(At(line, filled.Error()));
-        return {};
-    }
-
-    plat::Status CheckKey(int line, const std::string& text)
-    {
-        if (text.find('$') != std::string::npos)
-            return CheckReferences(line, text);
-        if (auto hotkey = ParseHotkey(text); !hotkey)
-            return plat::Status::Failure(At(line, hotkey.Error()));
-        return {};
-    }
-
     plat::Status ParseCommand(int line, std::string_view text)
     {
         const auto [first, remainder] = SplitWord(text);
-        // Named copies: lambdas below cannot capture structured bindings on every compiler.
-        const std::string_view word = first, rest = remainder;
+        const std::string word = Lower(first);
+        const std::string_view rest = remainder;
         const auto fail = [line](const std::string& what) { return plat::Status::Failure(At(line, what)); };
-        Statement statement;
-        statement.line = line;
 
-        if (plat::EqualsIgnoringAsciiCase(word, "end")) {
+        if (word == "end" || word == "else" || word == "break" || word == "continue" || word == "return") {
             if (!rest.empty())
-                return fail("'end' takes nothing after it");
-            if (open_.empty())
-                return fail("'end' without 'repeat'");
-            Statement done = std::move(open_.back());
-            open_.pop_back();
-            Current().push_back(std::move(done));
+                return fail("'" + word + "' takes nothing after it");
+        }
+        if (word == "end")
+            return CloseBlock(line);
+        if (word == "else") {
+            if (open_.empty() || open_.back().keyword != "if" || open_.back().inElse)
+                return fail("'else' without 'if'");
+            open_.back().inElse = true;
             return {};
         }
+        if (word == "sub")
+            return OpenSub(line, rest);
+        if (word == "elif" && (open_.empty() || open_.back().keyword != "if" || open_.back().inElse))
+            return fail("'elif' without 'if'");
+        if ((word == "break" || word == "continue") && !InLoop())
+            return fail("'" + word + "' outside 'repeat' and 'while'");
+        if (word == "return" && !inSub_)
+            return fail("'return' outside a sub");
 
-        struct Command {
-            const char* name;
-            Op op;
-        };
-        static constexpr Command kCommands[] = {
-            {"log", Op::Log},       {"tip", Op::Tip},     {"delay", Op::Delay}, {"beep", Op::Beep},
-            {"key", Op::Key},       {"keydown", Op::KeyDown}, {"keyup", Op::KeyUp}, {"move", Op::Move},
-            {"click", Op::Click},   {"set", Op::Set},     {"repeat", Op::Repeat}};
-        const auto* command = std::find_if(std::begin(kCommands), std::end(kCommands),
-                                           [&](const Command& c) { return plat::EqualsIgnoringAsciiCase(word, c.name); });
-        if (command == std::end(kCommands))
-            return fail("unknown command '" + std::string(word) + "'");
-        statement.op = command->op;
-        const std::vector<std::string> words = Words(rest);
-
-        plat::Status checked;
-        switch (statement.op) {
-        case Op::Log:
-        case Op::Tip:
-            statement.args = {std::string(rest)};
-            checked = CheckReferences(line, statement.args[0]);
-            break;
-        case Op::Beep:
-            if (!words.empty())
-                return fail("'beep' takes nothing after it");
-            break;
-        case Op::Delay:
-            if (words.size() != 1)
-                return fail("'delay' needs one number of milliseconds");
-            statement.args = words;
-            checked = CheckNumber(line, words[0], 0, 86400000);
-            break;
-        case Op::Key:
-        case Op::KeyDown:
-        case Op::KeyUp:
-            if (rest.empty())
-                return fail("'" + std::string(word) + "' needs a key name");
-            statement.args = {std::string(rest)};
-            checked = CheckKey(line, statement.args[0]);
-            break;
-        case Op::Move:
-            if (words.size() != 2)
-                return fail("'move' needs X and Y");
-            statement.args = words;
-            checked = CheckNumber(line, words[0], 0, 65535);
-            if (checked)
-                checked = CheckNumber(line, words[1], 0, 65535);
-            break;
-        case Op::Click:
-            if (words.size() > 1 || (words.size() == 1 && !plat::EqualsIgnoringAsciiCase(words[0], "left") &&
-                                     !plat::EqualsIgnoringAsciiCase(words[0], "middle") && !plat::EqualsIgnoringAsciiCase(words[0], "right")))
-                return fail("'click' takes left, middle or right");
-            statement.args = {words.empty() ? std::string("left") : words[0]};
-            std::transform(statement.args[0].begin(), statement.args[0].end(), statement.args[0].begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            break;
-        case Op::Set: {
-            auto [name, value] = SplitWord(rest);
-            if (!declared_.contains(std::string(name)))
-                return fail("'set' needs a variable declared with @var, not '" + std::string(name) + "'");
-            statement.args = {std::string(name), std::string(value)};
-            checked = CheckReferences(line, statement.args[1]);
-            break;
+        const CommandContext context {declared_, [this, line](const std::string& name, const std::string& unknown) {
+                                          uses_.push_back({line, name, unknown});
+                                      }};
+        auto statement = Morvane::ParseCommand(word, rest, context);
+        const bool opens = word == "repeat" || word == "while" || word == "if" || word == "elif";
+        if (!statement && !opens)
+            return fail(statement.Error());
+        Statement parsed = statement ? std::move(*statement) : Statement {};
+        parsed.line = line;
+        if (parsed.op == Op::Let)
+            lets_.insert(parsed.args[0]);
+        if (parsed.op == Op::Call)
+            calls_.push_back({line, parsed.args[0]});
+        if (!opens) {
+            Current().push_back(std::move(parsed));
+            return {};
         }
-        case Op::Repeat:
-            if (words.size() > 1)
-                return fail("'repeat' takes at most one count");
-            if (static_cast<int>(open_.size()) == kMaxRepeatDepth)
-                return fail("repeats nested deeper than 16");
-            statement.args = words;
-            if (!words.empty())
-                checked = CheckNumber(line, words[0], 0, 1000000000);
-            if (checked)
-                open_.push_back(std::move(statement));
-            return checked;
+        // A block whose first line is wrong is still opened, so that its end matches.
+        if (word == "elif") {
+            if (open_.back().elifs == kMaxElifs)
+                return fail("more than " + std::to_string(kMaxElifs) + " 'elif' parts");
+            open_.back().inElse = true;
+            parsed.op = Op::If;
+            open_.push_back({std::move(parsed), "if", false, true, open_.back().elifs + 1});
+        } else {
+            if (Depth() == kMaxBlockDepth)
+                return fail("blocks nested deeper than " + std::to_string(kMaxBlockDepth));
+            open_.push_back({std::move(parsed), word});
         }
-        if (!checked)
-            return checked;
-        Current().push_back(std::move(statement));
+        if (!statement)
+            return fail(statement.Error());
         return {};
     }
 
-    std::vector<Statement>& Current() { return open_.empty() ? script_.body : open_.back().body; }
+    plat::Status OpenSub(int line, std::string_view name)
+    {
+        if (!open_.empty())
+            return plat::Status::Failure(At(line, "'sub' inside another block: subs stand alone"));
+        if (!IsVarName(name))
+            return plat::Status::Failure(At(line, "'sub' needs a name (letters, digits and '_')"));
+        Statement sub;
+        sub.line = line;
+        sub.args = {std::string(name)};
+        open_.push_back({std::move(sub), "sub"});
+        inSub_ = true;
+        if (script_.subs.contains(std::string(name)) || !subNames_.insert(std::string(name)).second)
+            return plat::Status::Failure(At(line, "sub " + std::string(name) + " defined twice"));
+        return {};
+    }
+
+    plat::Status CloseBlock(int line)
+    {
+        if (open_.empty())
+            return plat::Status::Failure(At(line, "'end' without 'repeat', 'while', 'if' or 'sub'"));
+        for (;;) {
+            Block done = std::move(open_.back());
+            open_.pop_back();
+            if (done.keyword == "sub") {
+                script_.subs[done.statement.args[0]] = std::move(done.statement.body);
+                inSub_ = false;
+                return {};
+            }
+            Current().push_back(std::move(done.statement));
+            // One end closes an if with all its elif parts.
+            if (!done.elif)
+                return {};
+        }
+    }
+
+    // What is referred to anywhere must exist somewhere: a sub may come after its call, and a
+    // variable may get its value further down, in a loop.
+    void CheckNames()
+    {
+        for (const auto& [line, name] : calls_) {
+            if (!subNames_.contains(name))
+                errors_.push_back({line, At(line, "no sub named " + name)});
+        }
+        static constexpr const char* kSetByCommands[] = {"found", "x", "y", "w", "h"};
+        for (const Use& use : uses_) {
+            const bool setByCommand = std::find(std::begin(kSetByCommands), std::end(kSetByCommands), use.name) !=
+                                      std::end(kSetByCommands);
+            if (!declared_.contains(use.name) && !lets_.contains(use.name) && !setByCommand)
+                errors_.push_back({use.line, At(use.line, use.unknown)});
+        }
+    }
+
+    bool InLoop() const
+    {
+        return std::any_of(open_.begin(), open_.end(), [](const Block& b) { return b.keyword == "repeat" || b.keyword == "while"; });
+    }
+
+    int Depth() const
+    {
+        return static_cast<int>(std::count_if(open_.begin(), open_.end(), [](const Block& b) { return !b.elif; }));
+    }
+
+    std::vector<Statement>& Current()
+    {
+        if (open_.empty())
+            return script_.body;
+        return open_.back().inElse ? open_.back().statement.orElse : open_.back().statement.body;
+    }
+
+    // A block waiting for its "end".
+    struct Block {
+        Statement statement;
+        std::string keyword;  // repeat, while, if or sub
+        bool inElse = false;  // an if past its else or elif
+        bool elif = false;    // an if that is an elif of the block below
+        int elifs = 0;        // elif parts of the chain so far
+    };
+    struct Use {
+        int line;
+        std::string name;
+        std::string unknown;
+    };
 
     CMacroScript script_;
-    std::vector<Statement> open_;  // repeats waiting for their "end"
+    std::vector<Block> open_;
+    std::vector<std::pair<int, std::string>> errors_;
+    std::vector<Use> uses_;
+    std::vector<std::pair<int, std::string>> calls_;
+    std::set<std::string> lets_;
+    std::set<std::string> subNames_;
+    bool inSub_ = false;
     std::vector<std::string> seenHeaders_;
     VarValues declared_;
     bool seenCommand_ = false;
@@ -386,38 +410,9 @@ plat::Result<CMacroScript> ParseMacro(std::string_view text)
     return Parser().Parse(text);
 }
 
-plat::Result<std::string> Substitute(std::string_view text, const VarValues& vars)
+std::vector<std::string> CheckMacro(std::string_view text)
 {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '$') {
-            out += text[i];
-            continue;
-        }
-        if (i + 1 < text.size() && text[i + 1] == '$') {
-            out += '$';
-            ++i;
-            continue;
-        }
-        std::size_t start = i + 1, end = start;
-        const bool braced = start < text.size() && text[start] == '{';
-        if (braced) {
-            end = text.find('}', ++start);
-            if (end == std::string_view::npos)
-                return plat::Result<std::string>::Failure("'${' without '}'");
-        } else {
-            while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_'))
-                ++end;
-        }
-        const std::string name(text.substr(start, end - start));
-        const auto found = vars.find(name);
-        if (found == vars.end())
-            return plat::Result<std::string>::Failure(name.empty() ? std::string("'$' without a variable name (write $$ for $)")
-                                                                   : "unknown variable $" + name);
-        out += found->second;
-        i = braced ? end : end - 1;
-    }
-    return out;
+    return Parser().Check(text);
 }
 
 }  // namespace Morvane

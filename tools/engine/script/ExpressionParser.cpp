@@ -1,0 +1,217 @@
+#include "ExpressionParser.h"
+
+#include <algorithm>
+#include <array>
+
+#include "plat/sys/Text.h"
+
+namespace Morvane {
+
+namespace {
+
+struct BinaryLevel {
+    std::array<std::pair<std::string_view, Operator>, 6> operators;
+};
+
+// From the loosest binding to the tightest; "and" and "or" are words, the rest symbols.
+const std::array<BinaryLevel, 5> kLevels {{
+    {{{{"or", Operator::Or}}}},
+    {{{{"and", Operator::And}}}},
+    {{{{"==", Operator::Equal}, {"!=", Operator::NotEqual}, {"<", Operator::Less}, {"<=", Operator::LessOrEqual},
+       {">", Operator::Greater}, {">=", Operator::GreaterOrEqual}}}},
+    {{{{"&", Operator::Join}}}},
+    {{{{"+", Operator::Add}, {"-", Operator::Subtract}}}},
+}};
+const BinaryLevel kProductLevel {{{{"*", Operator::Multiply}, {"/", Operator::Divide}, {"%", Operator::Remainder}}}};
+constexpr int kLevelCount = static_cast<int>(kLevels.size()) + 1;
+
+const BinaryLevel& Level(int level)
+{
+    return level < static_cast<int>(kLevels.size()) ? kLevels[level] : kProductLevel;
+}
+
+std::string Describe(const Token& token)
+{
+    switch (token.kind) {
+    case TokenKind::End:
+        return "the end of the line";
+    case TokenKind::Text:
+        return "a text";
+    case TokenKind::Variable:
+        return "'$" + token.text + "'";
+    default:
+        return "'" + token.text + "'";
+    }
+}
+
+std::shared_ptr<const ExprNode> MakeNode(ExprNode node)
+{
+    for (const auto& operand : node.operands)
+        node.height = std::max(node.height, operand->height + 1);
+    return std::make_shared<const ExprNode>(std::move(node));
+}
+
+}  // namespace
+
+bool IsReservedWord(std::string_view word)
+{
+    static constexpr std::string_view kWords[] = {"and", "or", "not", "in", "tolerance", "timeout", "delay"};
+    return std::any_of(std::begin(kWords), std::end(kWords),
+                       [&](std::string_view reserved) { return plat::EqualsIgnoringAsciiCase(word, reserved); });
+}
+
+bool CExpressionParser::TakeWord(std::string_view name)
+{
+    if (Next().kind != TokenKind::Name || !plat::EqualsIgnoringAsciiCase(Next().text, name))
+        return false;
+    ++position_;
+    return true;
+}
+
+bool CExpressionParser::TakeSymbol(std::string_view symbol)
+{
+    if (Next().kind != TokenKind::Symbol || Next().text != symbol)
+        return false;
+    ++position_;
+    return true;
+}
+
+plat::Result<Expression> CExpressionParser::Parse(bool inList)
+{
+    inList_ = inList;
+    auto node = Binary(0, 0);
+    if (!node)
+        return plat::Result<Expression>::Failure(node.Error());
+    return Expression {std::move(*node)};
+}
+
+bool CExpressionParser::EndsArgument() const
+{
+    const Token& token = Next();
+    return inList_ && token.kind == TokenKind::Symbol && token.text == "-" && token.spaceBefore && !token.spaceAfter;
+}
+
+CExpressionParser::Parsed CExpressionParser::Binary(int level, int depth)
+{
+    if (level == kLevelCount)
+        return Unary(depth);
+    auto left = Binary(level + 1, depth);
+    if (!left)
+        return left;
+    for (;;) {
+        const Token& token = Next();
+        if ((token.kind != TokenKind::Symbol && token.kind != TokenKind::Name) || (depth == 0 && EndsArgument()))
+            return left;
+        const auto& operators = Level(level).operators;
+        const auto found = std::find_if(operators.begin(), operators.end(), [&](const auto& entry) {
+            return !entry.first.empty() && plat::EqualsIgnoringAsciiCase(entry.first, token.text);
+        });
+        if (found == operators.end())
+            return left;
+        ++position_;
+        auto right = Binary(level + 1, depth);
+        if (!right)
+            return right;
+        ExprNode node;
+        node.kind = ExprNode::Kind::Binary;
+        node.op = found->second;
+        node.operands = {std::move(*left), std::move(*right)};
+        left = MakeNode(std::move(node));
+        if ((*left)->height > kMaxExpressionDepth)
+            return Parsed::Failure("an expression deeper than " + std::to_string(kMaxExpressionDepth) + " steps");
+    }
+}
+
+CExpressionParser::Parsed CExpressionParser::Unary(int depth)
+{
+    if (depth > kMaxExpressionDepth)
+        return Parsed::Failure("an expression deeper than " + std::to_string(kMaxExpressionDepth) + " steps");
+    Operator op;
+    if (TakeSymbol("-"))
+        op = Operator::Negate;
+    else if (TakeWord("not"))
+        op = Operator::Not;
+    else
+        return Primary(depth);
+    // "not" binds looser than comparisons: "not a == b" is "not (a == b)".
+    auto operand = op == Operator::Not ? Binary(2, depth + 1) : Unary(depth + 1);
+    if (!operand)
+        return operand;
+    ExprNode node;
+    node.kind = ExprNode::Kind::Unary;
+    node.op = op;
+    node.operands = {std::move(*operand)};
+    return MakeNode(std::move(node));
+}
+
+CExpressionParser::Parsed CExpressionParser::Primary(int depth)
+{
+    const Token token = Next();
+    ExprNode node;
+    switch (token.kind) {
+    case TokenKind::Number:
+        node.literal = token.number;
+        ++position_;
+        return MakeNode(std::move(node));
+    case TokenKind::Text:
+        node.literal = token.text;
+        ++position_;
+        return MakeNode(std::move(node));
+    case TokenKind::Variable:
+        node.kind = ExprNode::Kind::Variable;
+        node.name = token.text;
+        node.dollar = true;
+        ++position_;
+        if (uses_.variable)
+            uses_.variable(node.name);
+        return MakeNode(std::move(node));
+    case TokenKind::Name:
+        if (IsReservedWord(token.text))
+            break;
+        ++position_;
+        if (!TakeSymbol("(")) {
+            node.kind = ExprNode::Kind::Variable;
+            node.name = token.text;
+            if (uses_.variable)
+                uses_.variable(node.name);
+            return MakeNode(std::move(node));
+        }
+        node.kind = ExprNode::Kind::Call;
+        node.name = token.text;
+        std::transform(node.name.begin(), node.name.end(), node.name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (!TakeSymbol(")")) {
+            do {
+                auto argument = Binary(0, depth + 1);
+                if (!argument)
+                    return argument;
+                node.operands.push_back(std::move(*argument));
+            } while (TakeSymbol(","));
+            if (!TakeSymbol(")"))
+                return Parsed::Failure("expected ')' after the arguments of " + node.name + "(), found " +
+                                       Describe(Next()));
+        }
+        if (uses_.function) {
+            if (auto known = uses_.function(node.name, node.operands.size()); !known)
+                return Parsed::Failure(known.Error());
+        }
+        return MakeNode(std::move(node));
+    case TokenKind::Symbol:
+        if (token.text != "(")
+            break;
+        ++position_;
+        {
+            auto inner = Binary(0, depth + 1);
+            if (!inner)
+                return inner;
+            if (!TakeSymbol(")"))
+                return Parsed::Failure("expected ')', found " + Describe(Next()));
+            return inner;
+        }
+    case TokenKind::End:
+        break;
+    }
+    return Parsed::Failure("expected a value, found " + Describe(token));
+}
+
+}  // namespace Morvane

@@ -1,0 +1,48 @@
+#include "Value.h"
+
+#include <charconv>
+
+namespace Morvane {
+
+std::optional<long long> ParseDecimal(std::string_view text)
+{
+    long long value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+std::string Value::Text() const
+{
+    if (const auto* number = std::get_if<long long>(&value_))
+        return std::to_string(*number);
+    return std::get<std::string>(value_);
+}
+
+std::optional<long long> Value::AsNumber() const
+{
+    if (const auto* number = std::get_if<long long>(&value_))
+        return *number;
+    return ParseDecimal(std::get<std::string>(value_));
+}
+
+plat::Result<long long> Value::Number() const
+{
+    if (auto number = AsNumber())
+        return *number;
+    std::string text = std::get<std::string>(value_);
+    if (text.size() > 40)
+        text = text.substr(0, 40) + "...";
+    return plat::Result<long long>::Failure("'" + text + "' is not a number");
+}
+
+bool Value::Truth() const
+{
+    if (auto number = AsNumber())
+        return *number != 0;
+    return !std::get<std::string>(value_).empty();
+}
+
+}  // namespace Morvane
