@@ -204,8 +204,23 @@ plat::Result<VornProto::_MacroInfo> CMacroTable::Add(const std::string& path, bo
     return added ? added->info : info;
 }
 
+void CMacroTable::CommitEdits(const std::string& id)
+{
+    std::uint32_t host = 0;
+    {
+        std::lock_guard lock(mutex_);
+        const Entry* entry = Find(id);
+        if (!windows_ || !entry || !entry->setupWindow)
+            return;
+        host = entry->setupHost;
+    }
+    windows_->CommitEdits(host, id);
+}
+
 std::uint8_t CMacroTable::Run(const std::string& id)
 {
+    // The run starts from what the page shows, also from a hotkey pressed mid-edit.
+    CommitEdits(id);
     std::shared_ptr<CMacroRun> finished;
     std::lock_guard lock(mutex_);
     Entry* entry = Find(id);
@@ -234,18 +249,24 @@ std::uint8_t CMacroTable::Stop(const std::string& id, std::uint32_t runId)
     Entry* entry = Find(id);
     if (!entry)
         return kResultUnknownMacro;
-    if (entry->run && (runId == 0 || runId == entry->runId))
-        entry->run->Stop();
+    if (runId == 0 || runId == entry->runId)
+        StopRun(*entry);
     return kResultOk;
 }
 
 void CMacroTable::StopAll()
 {
     std::lock_guard lock(mutex_);
-    for (Entry& entry : macros_) {
-        if (entry.run)
-            entry.run->Stop();
-    }
+    for (Entry& entry : macros_)
+        StopRun(entry);
+}
+
+void CMacroTable::StopRun(Entry& entry)
+{
+    if (!entry.run || entry.run->Finished())
+        return;
+    entry.run->Stop();
+    log_.Write("run " + std::to_string(entry.runId) + " of " + entry.id + " is stopped");
 }
 
 std::uint8_t CMacroTable::Flip(const std::string& id)
@@ -254,7 +275,13 @@ std::uint8_t CMacroTable::Flip(const std::string& id)
     Entry* entry = Find(id);
     if (!entry)
         return kResultUnknownMacro;
-    return entry->run && entry->run->Flip() ? kResultOk : kResultNotRunning;
+    if (!entry->run)
+        return kResultNotRunning;
+    const bool wasPaused = entry->run->Paused();
+    if (!entry->run->Flip())
+        return kResultNotRunning;
+    log_.Write("run " + std::to_string(entry->runId) + " of " + id + (wasPaused ? " continues" : " is paused"));
+    return kResultOk;
 }
 
 void CMacroTable::SetValue(const std::string& id, const std::string& name, const std::string& value)
@@ -277,21 +304,35 @@ std::optional<VarValues> CMacroTable::Values(const std::string& id) const
 
 std::uint8_t CMacroTable::SaveOrRestoreVars(const std::string& id, bool save)
 {
+    // A save keeps what is being typed; a restore replaces it with the rest.
+    CommitEdits(id);
     std::lock_guard lock(mutex_);
     Entry* entry = Find(id);
     if (!entry)
         return kResultUnknownMacro;
     if (!save) {
-        entry->values = store_.Load(id, entry->script->header.vars);
+        // The values the macro declares, not the last saved ones: those are what a
+        // restore is to undo.
+        entry->values.clear();
+        for (const UserVar& var : entry->script->header.vars)
+            entry->values[var.name] = var.value;
         if (windows_ && entry->setupWindow)
             windows_->ShowValues(entry->setupHost, id, entry->values);
+        log_.Write("the user variables of " + id + " are back to the macro's own");
+    }
+    return SaveVars(*entry);
+}
+
+std::uint8_t CMacroTable::SaveVars(Entry& entry)
+{
+    if (store_.Save(entry.id, entry.values)) {
+        log_.Write("the user variables of " + entry.id + " are saved");
         return kResultOk;
     }
-    if (!store_.Save(id, entry->values)) {
-        log_.Write("cannot save the user variables of " + id);
-        return kResultFailed;
-    }
-    return kResultOk;
+    log_.Write("cannot save the user variables of " + entry.id + " in " + store_.Path());
+    // The host's window is where the user looks; the engine's log is not.
+    host_.Tip(entry.info.macro_name() + ": the values could not be saved in " + store_.Path());
+    return kResultFailed;
 }
 
 std::uint8_t CMacroTable::SetMacro(const VornProto::_MacroInfo& change)

@@ -69,6 +69,12 @@ private:
 
     Entry* Find(const std::string& id);
     const Entry* Find(const std::string& id) const;
+    // Takes what the user is typing into the macro's settings window. Called without
+    // mutex_, which the window's edits take.
+    void CommitEdits(const std::string& id);
+    // With mutex_ held.
+    void StopRun(Entry& entry);
+    std::uint8_t SaveVars(Entry& entry);
     void SetValue(const std::string& id, const std::string& name, const std::string& value);
     SetupPage PageOf(const Entry& entry);
     void UpdateHotkeys();

@@ -32,6 +32,10 @@ public:
     virtual void Show(SetupPage page) = 0;
     // The variables of the host's macro changed outside the window (restored, or set by a run).
     virtual void ShowValues(std::uint32_t host, const std::string& macroId, const VarValues& values) = 0;
+    // What the user is typing into the macro's window becomes its value (through `edited`)
+    // before this returns, so that a save or a run that follows takes it. The caller must
+    // hold no lock that `edited` takes.
+    virtual void CommitEdits(std::uint32_t host, const std::string& macroId) = 0;
     // The host left: its windows go.
     virtual void CloseHost(std::uint32_t host) = 0;
 };

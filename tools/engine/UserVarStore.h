@@ -14,6 +14,7 @@ public:
     explicit CUserVarStore(std::string path) : path_(std::move(path)) {}
     // "<application-data folder>Talven/MorvaneVars.ini"
     static std::string DefaultPath();
+    const std::string& Path() const { return path_; }
 
     // The declared defaults with the saved values laid over them.
     VarValues Load(const std::string& macroId, const std::vector<UserVar>& declared) const;

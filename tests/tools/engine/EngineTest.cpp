@@ -140,6 +140,12 @@ TEST_F(EngineTest, PauseContinueAndStopThroughRequests)
     stopAll.set_include_vornui_threads(true);
     EXPECT_EQ(host_.Request(MT_STOP_ALL_MACRO, stopAll), 0);
     EXPECT_EQ(Statuses(host_.WaitForNotices(6)).back(), kEnded);
+
+    // The log tells each step of a run as it tells its start.
+    const std::string log = engine_.LogText();
+    for (const char* step : {"of loop asks the host to confirm its start", "of loop is paused", "of loop continues"})
+        EXPECT_NE(log.find(step), std::string::npos) << step << "\n" << log;
+    EXPECT_EQ(Occurrences(log, "of loop is stopped"), 2u) << log;
 }
 
 TEST_F(EngineTest, AStartTheHostRefusesNeverRuns)
@@ -187,21 +193,22 @@ TEST_F(EngineTest, UserVariablesAreSavedAndRestoredPerMacro)
     const std::string store = engine_.DataFolder() + "Talven/MorvaneVars.ini";
     EXPECT_NE(test::ReadFileText(store).find("n=2"), std::string::npos) << test::ReadFileText(store);
 
-    // The run changed n to 2; a restore brings back what the file holds, edited meanwhile.
+    // A restore brings back the macro's own value, not what the file holds, and saves it.
     std::ofstream(store, std::ios::trunc) << "[count]\nn=7\n";
     save.set_is_save(false);
     ASSERT_EQ(host_.Request(MT_SAVE_OR_RESTORE_VORNUI_ATTR, save), 0);
+    EXPECT_EQ(test::ReadFileText(store), "[count]\nn=1\n");
     runAndWait(4);
     const std::string log = engine_.LogText();
-    EXPECT_NE(log.find("n is 1"), std::string::npos) << log;
-    EXPECT_NE(log.find("n is 7"), std::string::npos) << log;
+    EXPECT_EQ(Occurrences(log, "n is 1"), 2u) << log;
+    EXPECT_EQ(log.find("n is 7"), std::string::npos) << log;
     save.set_macro_id("nobody");
     EXPECT_EQ(host_.Request(MT_SAVE_OR_RESTORE_VORNUI_ATTR, save), Morvane::kResultUnknownMacro);
 }
 
-TEST_F(EngineTest, AUserVariableFileThatCannotBeWrittenFailsTheSaveAndKeepsIt)
+TEST_F(EngineTest, AUserVariableFileThatCannotBeWrittenFailsTheSaveKeepsItAndTellsTheHost)
 {
-    AddText("count.txt", "@id count\n@var n = 1\nlog n is $n\n");
+    AddText("count.txt", "@id count\n@name Counter\n@var n = 1\nlog n is $n\n");
     const std::string store = engine_.DataFolder() + "Talven/MorvaneVars.ini";
     std::filesystem::create_directories(engine_.DataFolder() + "Talven");
     std::ofstream(store) << "[count]\nn=5\n";
@@ -211,6 +218,10 @@ TEST_F(EngineTest, AUserVariableFileThatCannotBeWrittenFailsTheSaveAndKeepsIt)
     save.set_is_save(true);
     EXPECT_EQ(host_.Request(MT_SAVE_OR_RESTORE_VORNUI_ATTR, save), Morvane::kResultFailed);
     EXPECT_EQ(test::ReadFileText(store), "[count]\nn=5\n");
+    // The user hears of it in the host's window, not only in the engine's log.
+    ASSERT_TRUE(WaitUntil([&] { return !host_.Tips().empty(); }));
+    EXPECT_EQ(host_.Tips(), std::vector<std::string> {"Counter: the values could not be saved in " + store});
+    EXPECT_NE(engine_.LogText().find("cannot save the user variables of count in " + store), std::string::npos);
 }
 
 TEST_F(EngineTest, TranscriptHasALinePerMessageWithoutTheSessionKey)

@@ -161,6 +161,14 @@ Message ForMacro(const std::string& id)
     return message;
 }
 
+inline std::size_t Occurrences(const std::string& text, const std::string& what)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
 inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s)
 {
     return test::WaitUntil(done, limit);

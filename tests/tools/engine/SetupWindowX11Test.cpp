@@ -2,7 +2,6 @@
 // pages here are plain X windows of this process, as a host's page is to the engine.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <optional>
 
 #include "EngineTestSupport.h"
@@ -83,14 +82,6 @@ bool Differs(const plat::Bitmap& a, const plat::Bitmap& b, Box box)
     return false;
 }
 
-std::size_t Occurrences(const std::string& text, const std::string& what)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++count;
-    return count;
-}
-
 class SetupWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -109,12 +100,15 @@ protected:
         ASSERT_EQ(host_->AddMacro(engine_->Scratch().Write(name, text), MDT_FILE_TEXT), 0) << engine_->LogText();
     }
 
-    // A page at the screen's top left corner, so that its points are the screen's.
+    // A page at the screen's top left corner, so that its points are the screen's. It has
+    // the keyboard, as the host's window has.
     Window MakePage(int width, int height)
     {
         const Window page = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 0, 0, static_cast<unsigned>(width),
                                                 static_cast<unsigned>(height), 0, 0, kPageColour);
         XMapRaised(x_, page);
+        XSync(x_, False);
+        XSetInputFocus(x_, page, RevertToParent, CurrentTime);
         XSync(x_, False);
         return page;
     }
@@ -209,6 +203,27 @@ protected:
         ASSERT_EQ(host_->Request(MT_SAVE_OR_RESTORE_VORNUI_ATTR, request), 0);
     }
 
+    // Opens the editor of `row` in a page at the screen's origin and types `key` over its
+    // value, without Enter; returns once the editor shows it.
+    void TypeWithoutEnter(Window page, int width, int row, KeySym key)
+    {
+        // On the name: a click anywhere on the row edits its value.
+        Click(width / 4, Morvane::kSetupHeaderHeight + row * Morvane::kSetupRowHeight + Morvane::kSetupRowHeight / 2);
+        plat::Bitmap before;
+        ASSERT_TRUE(WaitUntil([&] { return CountColour(before = Shot(page), kEditorColour) > 0; })) << "no editor";
+        Press({XK_Control_L, XK_a});
+        Press({key});
+        ASSERT_TRUE(WaitUntil([&] { return Differs(before, Shot(page), RowBox(row, width / 2, width)); }))
+            << "nothing typed";
+    }
+
+    bool EditorCloses(Window page)
+    {
+        return WaitUntil([&] { return CountColour(Shot(page), kEditorColour) == 0; });
+    }
+
+    std::string StoreText() const { return test::ReadFileText(engine_->DataFolder() + "Talven/MorvaneVars.ini"); }
+
     PrivateDisplay display_;
     Display* x_ = nullptr;
     std::optional<EngineUnderTest> engine_;
@@ -269,15 +284,23 @@ TEST_F(SetupWindowTest, VariablesFillThePageFollowItsSizeAndAreEditedInPlace)
     // The run's `set` shows in the window too.
     EXPECT_TRUE(WaitUntil([&] { return Differs(edited, Shot(page), valueBox(2)); }));
 
-    // Saving keeps the edited value; restoring shows what the file holds.
+    // Saving keeps the edited value and the run's. Restoring, also in the middle of an edit,
+    // brings back the macro's own values, shows and saves them.
     SaveOrRestore("counter", true);
-    const std::string store = engine_->DataFolder() + "Talven/MorvaneVars.ini";
-    EXPECT_NE(test::ReadFileText(store).find("count=5"), std::string::npos) << test::ReadFileText(store);
-    std::ofstream(store, std::ios::trunc) << "[counter]\ncount=9\n";
-    const plat::Bitmap saved = Shot(page);
+    EXPECT_NE(StoreText().find("count=5"), std::string::npos) << StoreText();
+    EXPECT_NE(StoreText().find("runs=1"), std::string::npos) << StoreText();
+    ASSERT_NO_FATAL_FAILURE(TypeWithoutEnter(page, kWidth, 0, XK_8));
     SaveOrRestore("counter", false);
-    EXPECT_TRUE(WaitUntil([&] { return Differs(saved, Shot(page), valueBox(0)); }));
+    EXPECT_TRUE(EditorCloses(page));
+    EXPECT_TRUE(WaitUntil([&] { return !Differs(shown, Shot(page), valueBox(2)); })) << "runs is not back to 0";
     test::SaveShot(Shot(page), "engine-settings-restored.png");
+    for (const char* restored : {"count=3", "runs=0"})
+        EXPECT_NE(StoreText().find(restored), std::string::npos) << restored << "\n" << StoreText();
+    _RunMacro_R again;
+    again.set_macro_id("counter");
+    ASSERT_EQ(host_->Request(MT_RUN_MACRO, again), 0);
+    ASSERT_EQ(host_->WaitForNotices(4).size(), 4u);
+    EXPECT_NE(engine_->LogText().find("count is 3, who is 世界"), std::string::npos) << engine_->LogText();
 
     // The last host leaves with its window open: the window goes, and the engine ends cleanly.
     engine_->ReleaseVerifyKey();
@@ -285,6 +308,81 @@ TEST_F(SetupWindowTest, VariablesFillThePageFollowItsSizeAndAreEditedInPlace)
     EXPECT_EQ(engine_->Process().Wait(10s), std::optional<int>(0)) << engine_->LogText();
     EXPECT_TRUE(WaitUntil([&] { return Children(page).empty(); }));
 }
+
+// What takes a value typed into the list without Enter: each must, or the user's value is
+// lost while the list still shows it.
+enum class Trigger { Save, StartRequest, Hotkey, FocusElsewhere, PageHidden };
+
+struct TriggerCase {
+    const char* name;
+    Trigger trigger;
+    bool runs;  // the value shows in the run's log line; otherwise in the saved file
+};
+
+class TypedValueTest : public SetupWindowTest, public ::testing::WithParamInterface<TriggerCase> {};
+
+TEST_P(TypedValueTest, IsTakenWithoutEnter)
+{
+    AddMacro("counter.txt", "@id counter\n@begin F9\n@var count = 3 | How far to count\nlog count is $count\n");
+    _EnableHotkey_R hotkeys;
+    hotkeys.set_hotkey_type(4);
+    hotkeys.set_stop_all_hotkey(0);
+    ASSERT_EQ(host_->Request(MT_ENABLE_HOTKEY, hotkeys), 0);
+    constexpr int kWidth = 400;
+    const Window page = MakePage(kWidth, 200);
+    ASSERT_EQ(Show(page, "counter"), 0);
+    ASSERT_TRUE(WaitForChild(page)) << engine_->LogText();
+    ASSERT_TRUE(WaitUntil([&] {
+        const plat::Bitmap shot = Shot(page);
+        return CountColour(shot, kPageColour) == 0 && Ink(shot, RowBox(0, kWidth / 2, kWidth)) > 0;
+    }));
+    ASSERT_NO_FATAL_FAILURE(TypeWithoutEnter(page, kWidth, 0, XK_7));
+
+    switch (GetParam().trigger) {
+    case Trigger::Save:
+        SaveOrRestore("counter", true);
+        break;
+    case Trigger::StartRequest:
+        ASSERT_EQ(host_->Request(MT_RUN_MACRO, ForMacro<_RunMacro_R>("counter")), 0);
+        break;
+    case Trigger::Hotkey:
+        Press({XK_F9});
+        break;
+    case Trigger::FocusElsewhere: {
+        // The keyboard goes to another window, as when the host's own window is clicked.
+        const Window elsewhere = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 450, 0, 50, 50, 0, 0, 0);
+        XMapRaised(x_, elsewhere);
+        XSync(x_, False);
+        XSetInputFocus(x_, elsewhere, RevertToParent, CurrentTime);
+        ASSERT_TRUE(EditorCloses(page));
+        SaveOrRestore("counter", true);
+        break;
+    }
+    case Trigger::PageHidden:
+        // Another tab is chosen, and later this one again.
+        XUnmapWindow(x_, page);
+        XSync(x_, False);
+        XMapRaised(x_, page);
+        ASSERT_TRUE(EditorCloses(page));
+        SaveOrRestore("counter", true);
+        break;
+    }
+
+    if (GetParam().runs) {
+        ASSERT_EQ(host_->WaitForNotices(2).size(), 2u) << engine_->LogText();
+        EXPECT_NE(engine_->LogText().find("count is 7"), std::string::npos) << engine_->LogText();
+    } else {
+        EXPECT_NE(StoreText().find("count=7"), std::string::npos) << StoreText();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Triggers, TypedValueTest,
+                         ::testing::Values(TriggerCase {"Save", Trigger::Save, false},
+                                           TriggerCase {"StartRequest", Trigger::StartRequest, true},
+                                           TriggerCase {"Hotkey", Trigger::Hotkey, true},
+                                           TriggerCase {"FocusElsewhere", Trigger::FocusElsewhere, false},
+                                           TriggerCase {"PageHidden", Trigger::PageHidden, false}),
+                         [](const ::testing::TestParamInfo<TriggerCase>& info) { return info.param.name; });
 
 TEST_F(SetupWindowTest, OneWindowPerMacroThatGoesWithItsPageOrItsHost)
 {

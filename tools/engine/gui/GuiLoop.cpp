@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFont>
 
+#include <future>
+
 #include "EngineLog.h"
 #include "X11Desktop.h"
 #include "plat/sys/CarriedRuntime.h"
@@ -31,6 +33,28 @@ void CGuiLoop::Post(std::function<void()> task)
         QMetaObject::invokeMethod(running_, [this] { RunPosted(); }, Qt::QueuedConnection);
 }
 
+bool CGuiLoop::Call(std::function<void()> task, std::chrono::milliseconds limit)
+{
+    bool onLoopThread = false;
+    {
+        std::lock_guard lock(mutex_);
+        onLoopThread = std::this_thread::get_id() == loopThread_;
+    }
+    // Waiting for itself would never end.
+    if (onLoopThread) {
+        task();
+        return true;
+    }
+    // A dropped task takes its promise with it, which also ends the wait.
+    auto ran = std::make_shared<std::promise<void>>();
+    std::future<void> done = ran->get_future();
+    Post([task = std::move(task), ran] {
+        task();
+        ran->set_value();
+    });
+    return done.wait_for(limit) == std::future_status::ready;
+}
+
 void CGuiLoop::Quit()
 {
     std::lock_guard lock(mutex_);
@@ -45,6 +69,7 @@ void CGuiLoop::Run()
     bool quitting = false;
     {
         std::unique_lock lock(mutex_);
+        loopThread_ = std::this_thread::get_id();
         wake_.wait(lock, [&] { return quitting_ || !tasks_.empty(); });
         quitting = quitting_;
     }

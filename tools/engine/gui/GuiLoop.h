@@ -1,10 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 class QApplication;
 
@@ -24,6 +26,10 @@ public:
     // Any thread: `task` runs later on the loop's thread, with Qt up. Tasks that come after
     // the loop ended, or when Qt cannot reach the display, are dropped.
     void Post(std::function<void()> task);
+    // Any thread: runs `task` on the loop's thread and waits until it has run, or was dropped
+    // as Post drops tasks. False when `limit` passed first: the task may still run later.
+    // The caller must hold no lock that `task` takes.
+    bool Call(std::function<void()> task, std::chrono::milliseconds limit);
     // The main thread: waits for the first task, starts Qt on the display, and runs its
     // event loop until Quit. Qt stays until the loop object goes, so that windows made by
     // tasks can be closed after Run.
@@ -42,6 +48,7 @@ private:
     bool quitting_ = false;
     bool ended_ = false;
     QApplication* running_ = nullptr;  // set while Qt's loop takes tasks
+    std::thread::id loopThread_;        // the thread in Run
     std::unique_ptr<QApplication> application_;
 };
 

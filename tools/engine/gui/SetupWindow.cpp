@@ -71,26 +71,41 @@ public:
     }
 };
 
+}  // namespace
+
 // The list, which takes the keyboard when clicked: Qt asks a foreign parent for it through
-// XEmbed, which a host's page does not speak. The host takes it back with its next click.
-class SetupList : public QTableWidget {
+// XEmbed, which a host's page does not speak. The host takes it back with its next click (or
+// hides the page), and Qt's value editor then ends its edit as Enter does.
+class CSetupList : public QTableWidget {
 public:
     using QTableWidget::QTableWidget;
 
+    void CommitEditor()
+    {
+        if (state() != EditingState)
+            return;
+        // The editor is a value's, whichever cell is current: a click on a name edits its value.
+        for (int row = 0; row < rowCount(); ++row) {
+            if (QWidget* editor = indexWidget(model()->index(row, kValueColumn))) {
+                commitData(editor);
+                closeEditor(editor, QAbstractItemDelegate::NoHint);
+                return;
+            }
+        }
+    }
+
 protected:
+    // On every click, whatever Qt takes for the active window: Qt may count the window
+    // active from its start while the keyboard only follows the pointer, which then leaves
+    // unnoticed, and what is typed stays in an editor that nothing ends.
     void mousePressEvent(QMouseEvent* event) override
     {
-        if (!isActiveWindow()) {
-            xcb_connection_t* connection = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-            xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(winId()),
-                                XCB_CURRENT_TIME);
-            xcb_flush(connection);
-        }
+        xcb_connection_t* connection = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(winId()), XCB_CURRENT_TIME);
+        xcb_flush(connection);
         QTableWidget::mousePressEvent(event);
     }
 };
-
-}  // namespace
 
 std::unique_ptr<CSetupWindow> CSetupWindow::Open(SetupPage page, QSize size)
 {
@@ -101,7 +116,7 @@ std::unique_ptr<CSetupWindow> CSetupWindow::Open(SetupPage page, QSize size)
 }
 
 CSetupWindow::CSetupWindow(SetupPage page, std::unique_ptr<QWindow> pageWindow, QSize size)
-    : page_(std::move(page)), pageWindow_(std::move(pageWindow)), list_(std::make_unique<SetupList>())
+    : page_(std::move(page)), pageWindow_(std::move(pageWindow)), list_(std::make_unique<CSetupList>())
 {
     QTableWidget& list = *list_;
     list.setStyleSheet(kLook);
@@ -190,6 +205,11 @@ void CSetupWindow::ShowValues(const VarValues& values)
         list_->item(row, kValueColumn)->setText(Text(var.value));
     }
     filling_ = false;
+}
+
+void CSetupWindow::CommitEdit()
+{
+    list_->CommitEditor();
 }
 
 void CSetupWindow::OnEdited(int row, const std::string& value)

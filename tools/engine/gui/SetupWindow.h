@@ -7,10 +7,11 @@
 #include "SetupWindows.h"
 
 class QSize;
-class QTableWidget;
 class QWindow;
 
 namespace Morvane {
+
+class CSetupList;
 
 // The settings window's rows, for whoever must find them on the screen.
 constexpr int kSetupHeaderHeight = 30;
@@ -34,6 +35,8 @@ public:
 
     void Resize(QSize size);
     void ShowValues(const VarValues& values);
+    // What is typed into a value's editor becomes the value, and the editor closes.
+    void CommitEdit();
 
 private:
     CSetupWindow(SetupPage page, std::unique_ptr<QWindow> pageWindow, QSize size);
@@ -43,7 +46,7 @@ private:
     SetupPage page_;
     std::unique_ptr<QWindow> pageWindow_;
     // Goes before the page's stand-in, which Qt made its parent.
-    std::unique_ptr<QTableWidget> list_;
+    std::unique_ptr<CSetupList> list_;
     bool filling_ = false;
 };
 

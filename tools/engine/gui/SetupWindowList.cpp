@@ -3,6 +3,7 @@
 #include <QSize>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 
@@ -14,6 +15,10 @@
 namespace Morvane {
 
 namespace {
+
+// How long a request or a hotkey waits for the settings windows to give up what is typed
+// there; well inside the three seconds a host waits for its answer.
+constexpr std::chrono::milliseconds kCommitWait {1000};
 
 std::string WindowName(std::uint32_t window)
 {
@@ -52,6 +57,25 @@ void CSetupWindowList::ShowValues(std::uint32_t host, const std::string& macroId
             return;
     }
     loop_.Post([this] { ApplyValues(); });
+}
+
+void CSetupWindowList::CommitEdits(std::uint32_t host, const std::string& macroId)
+{
+    {
+        std::lock_guard lock(valuesMutex_);
+        if (!shown_)
+            return;
+    }
+    const bool answered = loop_.Call(
+        [this, host, macroId] {
+            for (const auto& window : windows_) {
+                if (window->Host() == host && window->MacroId() == macroId)
+                    window->CommitEdit();
+            }
+        },
+        kCommitWait);
+    if (!answered)
+        log_.Write("the settings window of " + macroId + " did not answer in time: what is typed there is not taken");
 }
 
 void CSetupWindowList::CloseHost(std::uint32_t host)

@@ -32,6 +32,7 @@ public:
 
     void Show(SetupPage page) override;
     void ShowValues(std::uint32_t host, const std::string& macroId, const VarValues& values) override;
+    void CommitEdits(std::uint32_t host, const std::string& macroId) override;
     void CloseHost(std::uint32_t host) override;
 
 private:
