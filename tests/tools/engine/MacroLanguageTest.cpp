@@ -166,6 +166,11 @@ TEST(MacroLanguageTest, EveryOperatorStatementAndMistake)
          Ends(1, "the variable late has no value yet")},
         {"joining without end", "let s = \"aaaaaaaaaaaaaaaa\"\nwhile 1\n  let s = s & s\nend", "",
          Ends(3, "a text longer than 1048576 bytes")},
+        {"variables without end", "let s = \"aaaaaaaaaaaaaaaa\"\nrepeat 16\n  let s = s & s\nend\n"
+                                  "let a = s\nlet b = s\nlet c = s\nlet d = s\nlet e = s\nlet f = s\nlet g = s\n"
+                                  "let h = s\nlet i = s\nlet j = s\nlet k = s\nlet l = s\nlet m = s\nlet n = s\n"
+                                  "let o = s\nlet p = s",
+         "", Ends(20, "the variables would hold more than 16777216 bytes")},
         {"endless recursion", "call f\nsub f\n  call f\nend", "", Ends(3, "calls nested deeper than 64")},
         {"random with its ends swapped", "let r = random(5, 1)", "",
          Ends(1, "random(5, 1): the first value is larger than the second")},
@@ -206,6 +211,8 @@ TEST(MacroLanguageTest, EveryOperatorStatementAndMistake)
          "line 1: expected a value, found the end of the line", {}},
         {"a colour that is a word", "findcolor red", "line 1: 'red' is not a number from 0 to 16777215", {}},
         {"a search with a stray word", "findimage a.png near 1", "line 1: 'findimage' takes [in X Y W H]", {}},
+        {"a picture outside the plug-in folder", "findimage icons/../../secret.png",
+         "line 1: 'icons/../../secret.png' is not a file of the plug-in folder", {}},
         {"a window pattern that is no pattern", "waitwindow /[/", "line 1: the window pattern /[/ is not a regular",
          {}},
         {"a move into no window", "move 1 2 in", "line 1: 'move X Y in' needs a window", {}},

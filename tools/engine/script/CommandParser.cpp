@@ -7,6 +7,7 @@
 #include "Evaluator.h"
 #include "ExpressionParser.h"
 #include "Functions.h"
+#include "PluginFileName.h"
 #include "TextTemplate.h"
 #include "WindowMatch.h"
 #include "plat/sys/Text.h"
@@ -35,13 +36,6 @@ std::string_view Trim(std::string_view text)
     return plat::Trim(text, " \t\r\v\f");
 }
 
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
-
 // Answers the constant-folding of an expression: no variable and no function has a value.
 class NoContext : public IEvalContext {
 public:
@@ -55,7 +49,7 @@ public:
 class CommandParser {
 public:
     CommandParser(std::string_view word, std::string_view rest, const CommandContext& context)
-        : word_(Lower(word)), rest_(rest), context_(context)
+        : word_(LowerAscii(word)), rest_(rest), context_(context)
     {
     }
 
@@ -155,7 +149,7 @@ private:
     std::pair<std::string_view, std::optional<Expression>> TrailingExpr(std::string_view text, std::string_view keyword,
                                                                         Range range, plat::Status& status)
     {
-        const std::string lower = Lower(text);
+        const std::string lower = LowerAscii(text);
         const std::string marker = " " + std::string(keyword) + " ";
         const std::size_t at = lower.rfind(marker);
         if (at == std::string::npos)
@@ -328,7 +322,7 @@ plat::Status CommandParser::ParseArguments()
         std::vector<std::string> words;
         for (std::string_view text = rest_; !text.empty();) {
             const std::size_t end = text.find_first_of(" \t");
-            words.push_back(Lower(text.substr(0, end)));
+            words.push_back(LowerAscii(text.substr(0, end)));
             text = end == std::string_view::npos ? std::string_view() : Trim(text.substr(end));
         }
         static constexpr std::string_view kButtons[] = {"left", "middle", "right"};
@@ -403,6 +397,8 @@ plat::Status CommandParser::ParseArguments()
         const std::string_view file = rest_.substr(0, end);
         if (file.empty())
             return Fail("'" + word_ + "' needs a picture file of the plug-in folder");
+        if (file.find('$') == std::string_view::npos && !IsPluginFileName(file))
+            return Fail("'" + std::string(file) + "' is not a file of the plug-in folder");
         if (auto added = AddText(file); !added)
             return added;
         if (auto tokens = Tokens(end == std::string_view::npos ? std::string_view() : rest_.substr(end)); !tokens)
@@ -425,6 +421,13 @@ plat::Status CommandParser::ParseArguments()
 }
 
 }  // namespace
+
+std::string LowerAscii(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), plat::AsciiLower);
+    return lower;
+}
 
 bool IsVarName(std::string_view name)
 {

@@ -177,9 +177,7 @@ CExpressionParser::Parsed CExpressionParser::Primary(int depth)
             return MakeNode(std::move(node));
         }
         node.kind = ExprNode::Kind::Call;
-        node.name = token.text;
-        std::transform(node.name.begin(), node.name.end(), node.name.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::transform(token.text.begin(), token.text.end(), std::back_inserter(node.name), plat::AsciiLower);
         if (!TakeSymbol(")")) {
             do {
                 auto argument = Binary(0, depth + 1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "PluginFileName.h"
 #include "TextTemplate.h"
 #include "WindowMatch.h"
 
@@ -33,21 +34,6 @@ std::size_t SequenceLength(unsigned char lead)
     return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
 }
 
-// A name in the plug-in folder: relative, and no part of it goes up.
-bool StaysInFolder(const std::string& file)
-{
-    if (file.empty() || file.front() == '/')
-        return false;
-    std::size_t start = 0;
-    while (start <= file.size()) {
-        const std::size_t end = std::min(file.find('/', start), file.size());
-        if (file.compare(start, end - start, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 }  // namespace
 
 CInterpreter::CInterpreter(const CMacroScript& script, VarValues& userVars, IMacroActions& actions,
@@ -72,6 +58,23 @@ CInterpreter::Flow CInterpreter::Fail(const Statement& statement, const std::str
     actions_.Log(script_.header.name, where + "; the run ends");
     actions_.Tip(script_.header.name + ": " + where);
     return Flow::End;
+}
+
+void CInterpreter::SetLocal(const std::string& name, Value value)
+{
+    Value& local = locals_[name];
+    localBytes_ = localBytes_ - local.Size() + value.Size();
+    local = std::move(value);
+}
+
+plat::Status CInterpreter::Room(std::size_t added) const
+{
+    std::size_t bytes = localBytes_ + added;
+    for (const auto& [name, value] : userVars_)
+        bytes += value.size();
+    if (bytes > kMaxVariableBytes)
+        return plat::Status::Failure("the variables would hold more than " + std::to_string(kMaxVariableBytes) + " bytes");
+    return {};
 }
 
 plat::Result<Value> CInterpreter::Variable(const std::string& name)
@@ -215,7 +218,7 @@ CInterpreter::Flow CInterpreter::RunSearch(const Statement& statement)
         auto name = Text(statement.args[0]);
         if (!name)
             return Fail(statement, name.Error());
-        if (!StaysInFolder(*name))
+        if (!IsPluginFileName(*name))
             return Fail(statement, "'" + *name + "' is not a file of the plug-in folder");
         file = std::move(*name);
     } else {
@@ -379,6 +382,8 @@ CInterpreter::Flow CInterpreter::Run(const Statement& statement)
         auto value = Text(statement.args[1]);
         if (!value)
             return Fail(statement, value.Error());
+        if (auto room = Room(value->size()); !room)
+            return Fail(statement, room.Error());
         userVars_[statement.args[0]] = *value;
         if (setVar_)
             setVar_(statement.args[0], *value);
@@ -388,6 +393,8 @@ CInterpreter::Flow CInterpreter::Run(const Statement& statement)
         auto value = Evaluate(statement.exprs[0], *this);
         if (!value)
             return Fail(statement, value.Error());
+        if (auto room = Room(value->Size()); !room)
+            return Fail(statement, room.Error());
         SetLocal(statement.args[0], std::move(*value));
         return Flow::Next;
     }

@@ -53,7 +53,9 @@ private:
     plat::Result<std::string> Text(const std::string& text);
     // The expression's value as a number from `minimum` to `maximum`.
     plat::Result<long long> Number(const Expression& expression, long long minimum, long long maximum);
-    void SetLocal(const std::string& name, Value value) { locals_[name] = std::move(value); }
+    void SetLocal(const std::string& name, Value value);
+    // Whether the variables can take `added` bytes more than they hold.
+    plat::Status Room(std::size_t added) const;
 
     const CMacroScript& script_;
     VarValues& userVars_;
@@ -62,6 +64,7 @@ private:
     SetVar setVar_;
     CFunctions functions_;
     std::map<std::string, Value> locals_;
+    std::size_t localBytes_ = 0;
     int callDepth_ = 0;
 };
 

@@ -5,6 +5,8 @@
 
 #include <limits>
 
+#include "TextTemplate.h"
+
 namespace Morvane {
 
 namespace {
@@ -69,21 +71,12 @@ plat::Result<std::vector<Token>> Tokenize(std::string_view text)
             token.text = text.substr(i, end - i);
             i = end;
         } else if (c == '$') {
-            std::size_t start = i + 1, end = start;
-            const bool braced = start < text.size() && text[start] == '{';
-            if (braced) {
-                end = text.find('}', ++start);
-                if (end == std::string_view::npos)
-                    return Failure::Failure("'${' without '}'");
-            } else {
-                while (end < text.size() && IsWordChar(text[end]))
-                    ++end;
-            }
-            if (end == start)
-                return Failure::Failure("'$' without a variable name");
+            auto reference = ReadVarReference(text, i);
+            if (!reference)
+                return Failure::Failure(reference.Error());
             token.kind = TokenKind::Variable;
-            token.text = text.substr(start, end - start);
-            i = braced ? end + 1 : end;
+            token.text = std::move(reference->name);
+            i = reference->end;
         } else if (c == '"') {
             token.kind = TokenKind::Text;
             ++i;

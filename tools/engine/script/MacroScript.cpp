@@ -27,13 +27,6 @@ std::string_view Trim(std::string_view text)
     return plat::Trim(text, " \t\r\v\f");
 }
 
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
-
 // The first word and the rest, both trimmed.
 std::pair<std::string_view, std::string_view> SplitWord(std::string_view text)
 {
@@ -220,7 +213,7 @@ private:
     plat::Status ParseCommand(int line, std::string_view text)
     {
         const auto [first, remainder] = SplitWord(text);
-        const std::string word = Lower(first);
+        const std::string word = LowerAscii(first);
         const std::string_view rest = remainder;
         const auto fail = [line](const std::string& what) { return plat::Status::Failure(At(line, what)); };
 

@@ -6,6 +6,24 @@
 
 namespace Morvane {
 
+plat::Result<VarReference> ReadVarReference(std::string_view text, std::size_t dollar)
+{
+    using Failure = plat::Result<VarReference>;
+    std::size_t start = dollar + 1, end = start;
+    const bool braced = start < text.size() && text[start] == '{';
+    if (braced) {
+        end = text.find('}', ++start);
+        if (end == std::string_view::npos)
+            return Failure::Failure("'${' without '}'");
+    } else {
+        while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_'))
+            ++end;
+    }
+    if (end == start)
+        return Failure::Failure("'$' without a variable name");
+    return VarReference {std::string(text.substr(start, end - start)), braced ? end + 1 : end};
+}
+
 plat::Result<std::string> Substitute(std::string_view text, const VarLookup& lookup)
 {
     using Failure = plat::Result<std::string>;
@@ -20,26 +38,16 @@ plat::Result<std::string> Substitute(std::string_view text, const VarLookup& loo
             ++i;
             continue;
         }
-        std::size_t start = i + 1, end = start;
-        const bool braced = start < text.size() && text[start] == '{';
-        if (braced) {
-            end = text.find('}', ++start);
-            if (end == std::string_view::npos)
-                return Failure::Failure("'${' without '}'");
-        } else {
-            while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_'))
-                ++end;
-        }
-        const std::string name(text.substr(start, end - start));
-        if (name.empty())
-            return Failure::Failure("'$' without a variable name (write $$ for $)");
-        auto value = lookup(name);
+        auto reference = ReadVarReference(text, i);
+        if (!reference)
+            return Failure::Failure(reference.Error() + (text.find('{', i) == i + 1 ? "" : " (write $$ for $)"));
+        auto value = lookup(reference->name);
         if (!value)
             return value;
         if (out.size() + value->size() > kMaxTextValue)
             return Failure::Failure("a text longer than " + std::to_string(kMaxTextValue) + " bytes");
         out += *value;
-        i = braced ? end : end - 1;
+        i = reference->end - 1;
     }
     return out;
 }

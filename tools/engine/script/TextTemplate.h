@@ -2,13 +2,19 @@
 
 #include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "plat/sys/Result.h"
 
 namespace Morvane {
+
+// "$name" or "${name}" at text[dollar]: the name, and where the reference ends.
+struct VarReference {
+    std::string name;
+    std::size_t end = 0;
+};
+plat::Result<VarReference> ReadVarReference(std::string_view text, std::size_t dollar);
 
 // A variable's value as text, or nullopt when there is no such variable (or it has none yet).
 using VarLookup = std::function<plat::Result<std::string>(const std::string& name)>;

@@ -21,6 +21,13 @@ std::string Value::Text() const
     return std::get<std::string>(value_);
 }
 
+std::size_t Value::Size() const
+{
+    if (const auto* text = std::get_if<std::string>(&value_))
+        return text->size();
+    return sizeof(long long);
+}
+
 std::optional<long long> Value::AsNumber() const
 {
     if (const auto* number = std::get_if<long long>(&value_))

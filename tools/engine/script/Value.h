@@ -10,6 +10,8 @@ namespace Morvane {
 
 // The longest text a macro can make, by joining, filling in variables or typing.
 constexpr std::size_t kMaxTextValue = 1 << 20;
+// What the variables of one run may hold together.
+constexpr std::size_t kMaxVariableBytes = 16 << 20;
 
 // What an expression gives: an integer or a text. A text that spells an integer (user
 // variables are texts) serves wherever a number is needed.
@@ -22,6 +24,8 @@ public:
 
     bool IsNumber() const { return std::holds_alternative<long long>(value_); }
     std::string Text() const;
+    // The bytes the value holds: a text's length, 8 for a number.
+    std::size_t Size() const;
     // The number, or the text read as a decimal integer; nullopt for any other text.
     std::optional<long long> AsNumber() const;
     // The number, or why the value is not one: "'abc' is not a number".
