@@ -21,7 +21,7 @@ bool DisplayNumberTaken(int number)
 
 }  // namespace
 
-PrivateDisplay::PrivateDisplay()
+PrivateDisplay::PrivateDisplay(const std::string& screen)
 {
     if (!std::filesystem::exists("/usr/bin/Xvfb"))
         return;
@@ -32,7 +32,7 @@ PrivateDisplay::PrivateDisplay()
     if (DisplayNumberTaken(number))
         return;
     name_ = ":" + std::to_string(number);
-    auto server = plat::Process::Spawn("/usr/bin/Xvfb", {name_, "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+    auto server = plat::Process::Spawn("/usr/bin/Xvfb", {name_, "-nolisten", "tcp", "-screen", "0", screen});
     if (!server)
         return;
     server_.emplace(std::move(*server));

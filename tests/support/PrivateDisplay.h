@@ -14,7 +14,8 @@ namespace test {
 // connection to it. Get() is null when Xvfb is missing or does not start.
 class PrivateDisplay {
 public:
-    PrivateDisplay();
+    // `screen`: Xvfb's WIDTHxHEIGHTxDEPTH.
+    explicit PrivateDisplay(const std::string& screen = "640x480x24");
     ~PrivateDisplay();
     PrivateDisplay(const PrivateDisplay&) = delete;
     PrivateDisplay& operator=(const PrivateDisplay&) = delete;

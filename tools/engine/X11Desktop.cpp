@@ -79,9 +79,9 @@ public:
           root_(DefaultRootWindow(events_)),
           wakeWindow_(XCreateSimpleWindow(events_, root_, 0, 0, 1, 1, 0, 0, 0)),
           requestor_(XCreateSimpleWindow(input_, DefaultRootWindow(input_), 0, 0, 1, 1, 0, 0, 0)),
-          capture_(input_),
           clipboard_(events_, wakeWindow_)
     {
+        capture_.emplace(input_);
         wakeAtom_ = XInternAtom(events_, "MORVANE_WAKE", False);
         // Keys held down repeat; a hotkey acts once per press.
         XkbSetDetectableAutoRepeat(events_, True, nullptr);
@@ -97,6 +97,7 @@ public:
         }
         Wake();
         thread_.join();
+        capture_.reset();
         XDestroyWindow(events_, wakeWindow_);
         XCloseDisplay(events_);
         XDestroyWindow(input_, requestor_);
@@ -189,7 +190,7 @@ public:
     std::optional<Picture> Capture(ScreenRect region) override
     {
         std::lock_guard lock(inputMutex_);
-        return capture_.Grab(region);
+        return capture_->Grab(region);
     }
 
     std::vector<WindowInfo> Windows() override
@@ -337,8 +338,8 @@ private:
     Window wakeWindow_;  // also owns the CLIPBOARD selection for the engine
     Window requestor_;   // where other programs put the CLIPBOARD text asked of them
     Atom wakeAtom_ = 0;
-    CScreenCapture capture_;     // on the input connection
-    CClipboardOwner clipboard_;  // on the event connection
+    std::optional<CScreenCapture> capture_;  // on the input connection, gone before it
+    CClipboardOwner clipboard_;              // on the event connection
 
     std::mutex inputMutex_;  // the input connection, shared by run threads and Wake
     std::mutex mutex_;

@@ -1,10 +1,10 @@
 #include "X11Typing.h"
 
-#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <thread>
@@ -20,51 +20,75 @@ struct Stroke {
     bool shift;
 };
 
-// A key of the current map that types `symbol` without AltGr: its code, and whether Shift
-// is needed.
-std::optional<Stroke> KeyInMap(Display* display, KeySym symbol)
-{
-    const KeyCode code = XKeysymToKeycode(display, symbol);
-    if (code == 0)
+// The keyboard map as it was when typing began. Looked up here rather than through Xlib,
+// whose copy may already hold the codes borrowed for an earlier part of the text.
+class KeyboardMap {
+public:
+    explicit KeyboardMap(Display* display)
+    {
+        int last = 0;
+        XDisplayKeycodes(display, &first_, &last);
+        KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(first_), last - first_ + 1, &perCode_);
+        if (!map)
+            return;
+        symbols_.assign(map, map + static_cast<std::ptrdiff_t>(last - first_ + 1) * perCode_);
+        XFree(map);
+    }
+
+    // A key that types `symbol` without AltGr: its code, and whether Shift is needed.
+    std::optional<Stroke> Find(KeySym symbol) const
+    {
+        for (int level : {0, 1}) {
+            for (std::size_t code = 0; perCode_ > level && code < Codes(); ++code) {
+                if (symbols_[code * perCode_ + level] == symbol)
+                    return Stroke {static_cast<KeyCode>(first_ + code), level == 1};
+            }
+        }
         return std::nullopt;
-    for (int level : {0, 1}) {
-        if (XkbKeycodeToKeysym(display, code, 0, level) == symbol)
-            return Stroke {code, level == 1};
     }
-    return std::nullopt;
-}
 
-// Key codes the keyboard map leaves without any symbol.
-std::vector<KeyCode> SpareKeyCodes(Display* display)
-{
-    int first = 0, last = 0, perCode = 0;
-    XDisplayKeycodes(display, &first, &last);
-    KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(first), last - first + 1, &perCode);
-    std::vector<KeyCode> spare;
-    if (!map)
+    // Key codes without any symbol.
+    std::vector<KeyCode> Spare() const
+    {
+        std::vector<KeyCode> spare;
+        for (std::size_t code = 0; code < Codes(); ++code) {
+            const auto symbols = symbols_.begin() + static_cast<std::ptrdiff_t>(code * perCode_);
+            if (std::all_of(symbols, symbols + perCode_, [](KeySym symbol) { return symbol == NoSymbol; }))
+                spare.push_back(static_cast<KeyCode>(first_ + code));
+        }
         return spare;
-    for (int code = first; code <= last; ++code) {
-        const KeySym* symbols = map + static_cast<std::ptrdiff_t>(code - first) * perCode;
-        bool empty = true;
-        for (int i = 0; i < perCode; ++i)
-            empty = empty && symbols[i] == NoSymbol;
-        if (empty)
-            spare.push_back(static_cast<KeyCode>(code));
     }
-    XFree(map);
-    return spare;
-}
 
-void SetKeySymbol(Display* display, KeyCode code, KeySym symbol)
+private:
+    std::size_t Codes() const { return perCode_ > 0 ? symbols_.size() / perCode_ : 0; }
+
+    int first_ = 0;
+    int perCode_ = 0;
+    std::vector<KeySym> symbols_;
+};
+
+// Gives each code of `codes` (ascending) the symbol beside it, or none: one request per run
+// of adjacent codes, since every request makes each client fetch the whole map again.
+void SetKeySymbols(Display* display, const std::vector<std::pair<KeyCode, KeySym>>& codes)
 {
-    KeySym both[2] = {symbol, symbol};  // the same with and without Shift
-    XChangeKeyboardMapping(display, code, 2, both, 1);
+    for (std::size_t start = 0; start < codes.size();) {
+        std::size_t end = start + 1;
+        while (end < codes.size() && codes[end].first == codes[end - 1].first + 1)
+            ++end;
+        std::vector<KeySym> symbols;
+        for (std::size_t i = start; i < end; ++i)
+            symbols.insert(symbols.end(), 2, codes[i].second);  // the same with and without Shift
+        XChangeKeyboardMapping(display, codes[start].first, 2, symbols.data(), static_cast<int>(end - start));
+        start = end;
+    }
+    XSync(display, False);
 }
 
 // A client looks the new map up when it hears of the change; it must have done so before
-// the key arrives, and must still see it when it reads the key.
-constexpr auto kMapSettles = std::chrono::milliseconds(20);
-constexpr auto kMapInUse = std::chrono::milliseconds(60);
+// the keys arrive, and must still find it when it reads them. Nothing tells when it has:
+// these are generous for a busy machine.
+constexpr auto kMapSettles = std::chrono::milliseconds(40);
+constexpr auto kMapInUse = std::chrono::milliseconds(150);
 
 void Press(Display* display, const std::vector<Stroke>& strokes)
 {
@@ -117,8 +141,9 @@ std::vector<char32_t> DecodeUtf8(std::string_view text)
 void TypeText(Display* display, std::string_view utf8)
 {
     const std::vector<char32_t> characters = DecodeUtf8(utf8);
-    std::vector<KeyCode> spare;
-    bool spareLooked = false;
+    const KeyboardMap keyboard(display);
+    const std::vector<KeyCode> spare = keyboard.Spare();
+    std::size_t usedCodes = 0;  // the first of `spare`
     std::size_t next = 0;
     while (next < characters.size()) {
         // As much of the text as the spare codes allow for the symbols the map lacks.
@@ -128,17 +153,13 @@ void TypeText(Display* display, std::string_view utf8)
             const KeySym symbol = KeySymOfCharacter(characters[next]);
             if (symbol == 0)
                 continue;
-            if (auto stroke = KeyInMap(display, symbol)) {
+            if (auto stroke = keyboard.Find(symbol)) {
                 strokes.push_back(*stroke);
                 continue;
             }
             if (auto known = borrowed.find(symbol); known != borrowed.end()) {
                 strokes.push_back({known->second, false});
                 continue;
-            }
-            if (!spareLooked) {
-                spare = SpareKeyCodes(display);
-                spareLooked = true;
             }
             if (spare.empty())
                 continue;  // a map with no free code: such characters cannot be typed
@@ -148,20 +169,28 @@ void TypeText(Display* display, std::string_view utf8)
             borrowed.emplace(symbol, code);
             strokes.push_back({code, false});
         }
-        if (!borrowed.empty()) {
-            for (const auto& [symbol, code] : borrowed)
-                SetKeySymbol(display, code, symbol);
-            XSync(display, False);
+        usedCodes = std::max(usedCodes, borrowed.size());
+        std::vector<std::pair<KeyCode, KeySym>> mapping;
+        for (const auto& [symbol, code] : borrowed)
+            mapping.emplace_back(code, symbol);
+        std::sort(mapping.begin(), mapping.end());
+        if (!mapping.empty()) {
+            // The codes of the part before are given new symbols at once: clearing them
+            // first would only make clients fetch the map once more.
+            SetKeySymbols(display, mapping);
             std::this_thread::sleep_for(kMapSettles);
         }
         Press(display, strokes);
-        if (!borrowed.empty()) {
+        if (!mapping.empty()) {
             XSync(display, False);
             std::this_thread::sleep_for(kMapInUse);
-            for (const auto& [symbol, code] : borrowed)
-                SetKeySymbol(display, code, NoSymbol);
-            XSync(display, False);
         }
+    }
+    if (usedCodes > 0) {
+        std::vector<std::pair<KeyCode, KeySym>> cleared;
+        for (std::size_t i = 0; i < usedCodes; ++i)
+            cleared.emplace_back(spare[i], NoSymbol);
+        SetKeySymbols(display, cleared);
     }
 }
 

@@ -1,0 +1,281 @@
+// The engine's X display side on a private Xvfb, against a test window of our own.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+
+#include "EngineLog.h"
+#include "X11Desktop.h"
+#include "app/HotkeyText.h"
+#include "desktop/DesktopTestLayout.h"
+#include "desktop/ScreenSearch.h"
+#include "support/PrivateDisplay.h"
+#include "support/ScratchFolder.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Morvane::ButtonAction;
+using Morvane::MouseButton;
+using Morvane::Picture;
+using Morvane::ScreenPoint;
+
+// A picture that repeats nowhere in itself, with every channel between 20 and 235 so that a
+// copy changed by up to 20 stays in range.
+Picture Pattern(int size)
+{
+    Picture picture {size, size, std::vector<std::uint32_t>(static_cast<std::size_t>(size) * size)};
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+        const std::uint32_t hash = static_cast<std::uint32_t>(i) * 2654435761u;
+        picture.pixels[i] = 0xFF000000 | (20 + (hash >> 8) % 216) << 16 | (20 + (hash >> 16) % 216) << 8 | (20 + (hash >> 24) % 216);
+    }
+    return picture;
+}
+
+bool Save(const Picture& picture, const std::string& path)
+{
+    QImage image(reinterpret_cast<const uchar*>(picture.pixels.data()), picture.width, picture.height, QImage::Format_ARGB32);
+    return image.save(QString::fromStdString(path), "PNG");
+}
+
+class X11DesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!display_.Get())
+            GTEST_SKIP() << "no Xvfb to run a private display";
+        ::setenv("DISPLAY", display_.Name().c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        desktop_ = Morvane::OpenX11Desktop(engineLog_);
+        ASSERT_TRUE(desktop_);
+        ASSERT_TRUE(Save(Pattern(24), picturePath_));
+        auto window = plat::Process::Spawn(TALVEN_BINARY_DIR "/tests/bin/DesktopTestWindow",
+                                           std::vector<std::string> {windowLog_, picturePath_, "1500"});
+        ASSERT_TRUE(window) << window.Error();
+        window_.emplace(std::move(*window));
+        ASSERT_TRUE(Saw("active " + std::string(kMainTitle))) << Log();
+    }
+
+    void TearDown() override
+    {
+        if (window_) {
+            window_->Terminate();
+            window_->Wait(5s);
+        }
+        desktop_.reset();
+    }
+
+    std::string Log() const { return test::ReadFileText(windowLog_); }
+
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(Log());
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    // Whether the window notes `line`, waited for.
+    bool Saw(const std::string& line, std::chrono::milliseconds limit = 10s) const
+    {
+        return test::WaitUntil(
+            [&] {
+                const auto lines = Lines();
+                return std::find(lines.begin(), lines.end(), line) != lines.end();
+            },
+            limit, 10ms);
+    }
+
+    // The last text the field held.
+    std::string FieldText() const
+    {
+        std::string text;
+        for (const std::string& line : Lines()) {
+            if (line.rfind("text ", 0) == 0)
+                text = line.substr(5);
+        }
+        return text;
+    }
+
+    Picture Screen() const
+    {
+        auto screen = desktop_->Capture({0, 0, 10000, 10000});
+        EXPECT_TRUE(screen);
+        return screen ? *screen : Picture {};
+    }
+
+    test::PrivateDisplay display_;
+    test::ScratchFolder scratch_;
+    Morvane::CEngineLog engineLog_ {scratch_.Path()};
+    std::unique_ptr<Morvane::IDesktop> desktop_;
+    std::string windowLog_ = scratch_.Path() + "window.log";
+    std::string picturePath_ = scratch_.Path() + "pattern.png";
+    std::optional<plat::Process> window_;
+};
+
+TEST_F(X11DesktopTest, TypesChineseAndLatinTextIntoTheFocusedField)
+{
+    // Latin letters with and without Shift, Latin-1 and other letters no key of the map
+    // types, Chinese, and more distinct characters than a keyboard map has spare codes.
+    std::string text = "Hello, 世界! Grüße ÆØÅ ✓ 1+2=3 ";
+    for (char32_t c = 0x4E00; c < 0x4E00 + 200; c += 1)
+        text += std::string {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+                             static_cast<char>(0x80 | (c & 0x3F))};
+    desktop_->Type(text);
+    EXPECT_TRUE(test::WaitUntil([&] { return FieldText() == text; }, 20s, 20ms)) << FieldText();
+}
+
+TEST_F(X11DesktopTest, FindsTheRedSquareAndClicksDragsAndTurnsTheWheelThere)
+{
+    const auto red = Morvane::FindColor(Screen(), 0xFF0000, 0);
+    ASSERT_TRUE(red);
+    EXPECT_EQ(*red, (ScreenPoint {kMainAt.x + kSquaresAt.x, kMainAt.y + kSquaresAt.y}));
+
+    desktop_->Move(red->x + 5, red->y + 7);
+    EXPECT_EQ(desktop_->Pointer(), (ScreenPoint {red->x + 5, red->y + 7}));
+    desktop_->Button(MouseButton::Left, ButtonAction::Click);
+    EXPECT_TRUE(Saw("clicked red 5 7 1")) << Log();
+    EXPECT_TRUE(Saw("released red 5 7 1")) << Log();
+
+    // A drag from the red square to the green one, with the right button.
+    desktop_->MoveBy(1, 1);
+    desktop_->Button(MouseButton::Right, ButtonAction::Down);
+    EXPECT_TRUE(Saw("clicked red 6 8 2")) << Log();
+    desktop_->MoveBy(kSquareSize + kSquareGap, 2);
+    desktop_->Button(MouseButton::Right, ButtonAction::Up);
+    EXPECT_TRUE(Saw("released green 6 10 2")) << Log();
+
+    desktop_->Wheel(2);
+    desktop_->Wheel(-1);
+    EXPECT_TRUE(test::WaitUntil(
+        [&] {
+            const auto lines = Lines();
+            return std::count(lines.begin(), lines.end(), "wheel up") == 2 &&
+                   std::count(lines.begin(), lines.end(), "wheel down") == 1;
+        },
+        5s, 10ms))
+        << Log();
+
+    const std::size_t before = Lines().size();
+    desktop_->Button(MouseButton::Left, ButtonAction::Double);
+    EXPECT_TRUE(test::WaitUntil(
+        [&] {
+            const auto lines = Lines();
+            return std::count(lines.begin() + static_cast<std::ptrdiff_t>(std::min(before, lines.size())), lines.end(),
+                              "released green 6 10 1") == 2;
+        },
+        5s, 10ms))
+        << Log();
+}
+
+TEST_F(X11DesktopTest, FindsThePictureExactlyAndAChangedCopyOnlyWithTolerance)
+{
+    const ScreenPoint shown {kMainAt.x + kPictureAt.x, kMainAt.y + kPictureAt.y};
+    const auto exact = Morvane::LoadPicture(picturePath_);
+    ASSERT_TRUE(exact) << exact.Error();
+    Picture screen;
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            screen = Screen();
+            return Morvane::FindPicture(screen, *exact, 0) == shown;
+        },
+        5s, 50ms));
+
+    // Each channel 10 away from what the screen shows, up or down by pixel.
+    Picture changed = *exact;
+    for (std::size_t i = 0; i < changed.pixels.size(); ++i) {
+        const std::uint32_t step = i % 2 ? 0x0A0A0A : 0;
+        changed.pixels[i] = i % 2 ? changed.pixels[i] + step : changed.pixels[i] - 0x0A0A0A;
+    }
+    const std::string changedPath = scratch_.Path() + "changed.png";
+    ASSERT_TRUE(Save(changed, changedPath));
+    const auto loaded = Morvane::LoadPicture(changedPath);
+    ASSERT_TRUE(loaded) << loaded.Error();
+    EXPECT_EQ(Morvane::FindPicture(screen, *loaded, 0), std::nullopt);
+    EXPECT_EQ(Morvane::FindPicture(screen, *loaded, 10), shown);
+
+    // A capture of the picture's region alone is the picture.
+    const auto region = desktop_->Capture({shown.x, shown.y, 24, 24});
+    ASSERT_TRUE(region);
+    EXPECT_EQ(region->pixels, exact->pixels);
+}
+
+TEST_F(X11DesktopTest, CapturesAreClippedToTheScreen)
+{
+    struct Case {
+        Morvane::ScreenRect region;
+        std::optional<std::pair<int, int>> size;
+    } const cases[] = {
+        {{630, 470, 50, 50}, std::pair {10, 10}}, {{-5, -5, 10, 10}, std::pair {5, 5}}, {{640, 0, 10, 10}, std::nullopt},
+        {{0, 0, 0, 10}, std::nullopt},            {{0, 0, 640, 480}, std::pair {640, 480}},
+    };
+    for (const Case& c : cases) {
+        const auto picture = desktop_->Capture(c.region);
+        ASSERT_EQ(picture.has_value(), c.size.has_value()) << c.region.x << "," << c.region.y;
+        if (picture) {
+            EXPECT_EQ(std::pair(picture->width, picture->height), *c.size);
+            EXPECT_EQ(picture->pixels.size(), static_cast<std::size_t>(picture->width) * picture->height);
+        }
+    }
+    // The red square's corner, through a capture that starts there.
+    const auto corner = desktop_->Capture({kMainAt.x + kSquaresAt.x, kMainAt.y + kSquaresAt.y, 2, 2});
+    ASSERT_TRUE(corner);
+    EXPECT_EQ(corner->pixels, std::vector<std::uint32_t>(4, 0xFFFF0000));
+}
+
+TEST_F(X11DesktopTest, WaitsForTheSecondWindowAndActivatesIt)
+{
+    auto windowTitled = [&](const std::string& title) -> std::optional<Morvane::WindowInfo> {
+        for (const auto& window : desktop_->Windows()) {
+            if (window.title == title)
+                return window;
+        }
+        return std::nullopt;
+    };
+    const auto main = windowTitled(kMainTitle);
+    ASSERT_TRUE(main);
+    EXPECT_EQ(main->rect, (Morvane::ScreenRect {kMainAt.x, kMainAt.y, kMainSize.x, kMainSize.y}));
+    EXPECT_FALSE(main->className.empty());
+    ASSERT_TRUE(desktop_->ActiveWindow());
+    EXPECT_EQ(desktop_->ActiveWindow()->title, kMainTitle);
+
+    std::optional<Morvane::WindowInfo> second;
+    ASSERT_TRUE(test::WaitUntil([&] { return (second = windowTitled(kSecondTitle)).has_value(); }, 10s, 50ms));
+    EXPECT_TRUE(desktop_->Activate(second->id));
+    EXPECT_TRUE(Saw("active " + std::string(kSecondTitle))) << Log();
+    EXPECT_TRUE(test::WaitUntil([&] { return desktop_->ActiveWindow() && desktop_->ActiveWindow()->id == second->id; }, 5s));
+    // Raised: the topmost of the list.
+    EXPECT_EQ(desktop_->Windows().back().id, second->id);
+
+    EXPECT_TRUE(desktop_->Activate(main->id));
+    EXPECT_TRUE(test::WaitUntil([&] { return desktop_->Windows().back().id == main->id; }, 5s));
+    EXPECT_FALSE(desktop_->Activate(0x7FFFFFF));
+}
+
+TEST_F(X11DesktopTest, TheClipboardGoesBothWays)
+{
+    // Another program's text, asked of it.
+    EXPECT_TRUE(test::WaitUntil([&] { return desktop_->Clipboard() == std::string(kWindowClipboard); }, 5s, 50ms));
+
+    // The engine's text, pasted into the window's field and read by a second engine.
+    const std::string text = "粘贴 pasted ✓ Ünïcode";
+    ASSERT_TRUE(desktop_->SetClipboard(text));
+    EXPECT_EQ(desktop_->Clipboard(), text);
+    Morvane::CEngineLog otherLog {scratch_.Path()};
+    const auto other = Morvane::OpenX11Desktop(otherLog);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->Clipboard(), text);
+    desktop_->Key({'V', HOTKEYF_CONTROL}, Morvane::KeyAction::Press);
+    EXPECT_TRUE(test::WaitUntil([&] { return FieldText() == text; }, 5s, 20ms)) << Log();
+
+    // Once another program takes the clipboard, the engine serves it no longer.
+    ASSERT_TRUE(other->SetClipboard("the other's"));
+    EXPECT_TRUE(test::WaitUntil([&] { return desktop_->Clipboard() == std::string("the other's"); }, 5s, 20ms));
+}
+
+}  // namespace
