@@ -153,6 +153,8 @@ TEST(MacroLanguageTest, EveryOperatorStatementAndMistake)
          "", {"m: 1", "activate 11", "m: 1", "m: 0 0 300 200", "m: 0", "m: Terminal"}, TwoWindows},
         {"waitwindow waits for a window to come", "waitwindow Editor timeout 150\nlog $found", "",
          {"sleep 100", "sleep 50", "m: 0"}},
+        {"a pattern that would backtrack without end elsewhere", "waitwindow /(a*)*b/ timeout 0\nlog $found", "",
+         {"m: 0"}, [](RecordingActions& a) { a.windows = {{1, std::string(100000, 'a'), "Long", {}}}; }},
         {"the clipboard", "@var who = Ann\nsetclip hi $who\nlet c = clip() & \"!\"\nlog $c", "", {"m: hi Ann!"}},
 
         // Mistakes found when the line runs.
@@ -214,6 +216,8 @@ TEST(MacroLanguageTest, EveryOperatorStatementAndMistake)
         {"a picture outside the plug-in folder", "findimage icons/../../secret.png",
          "line 1: 'icons/../../secret.png' is not a file of the plug-in folder", {}},
         {"a window pattern that is no pattern", "waitwindow /[/", "line 1: the window pattern /[/ is not a regular",
+         {}},
+        {"a window pattern that counts", "activate /a{2}{300}/", "line 1: a window pattern may not count repeats",
          {}},
         {"a move into no window", "move 1 2 in", "line 1: 'move X Y in' needs a window", {}},
         {"a click of no button", "click left twice", "line 1: 'click' takes left, middle or right", {}},

@@ -1,14 +1,30 @@
 #include "WindowMatch.h"
 
+#include <regex.h>
+
+#include <cctype>
+
 #include "plat/sys/Text.h"
 
 namespace Morvane {
 
 namespace {
 
-// Both keep std::regex, which recurses per character, well within a thread's stack.
 constexpr std::size_t kMaxPattern = 256;
-constexpr std::size_t kMaxTitleLooked = 1024;
+
+// The C library's extended expressions match in time that grows with the title, not
+// exponentially, as long as there are no back-references; counted repeats, nested, can make
+// a pattern of a few bytes compile to a huge machine. A macro may use neither.
+bool IsTamePattern(std::string_view pattern)
+{
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '{')
+            return false;
+        if (pattern[i] == '\\' && i + 1 < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[i + 1])))
+            return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -24,11 +40,15 @@ plat::Result<CWindowMatch> CWindowMatch::Parse(std::string_view text)
         match.text_ = text.substr(1, text.size() - 2);
         if (match.text_.size() > kMaxPattern)
             return Failure::Failure("a window pattern longer than " + std::to_string(kMaxPattern) + " characters");
-        try {
-            match.pattern_ = std::make_shared<const std::regex>(match.text_, std::regex::ECMAScript);
-        } catch (const std::regex_error& error) {
+        if (!IsTamePattern(match.text_))
+            return Failure::Failure("a window pattern may not count repeats ({n,m}) or refer back (\\1)");
+        auto compiled = std::make_unique<regex_t>();
+        if (regcomp(compiled.get(), match.text_.c_str(), REG_EXTENDED | REG_NOSUB) != 0)
             return Failure::Failure("the window pattern /" + match.text_ + "/ is not a regular expression");
-        }
+        match.pattern_ = std::shared_ptr<regex_t>(compiled.release(), [](regex_t* pattern) {
+            regfree(pattern);
+            delete pattern;
+        });
         return match;
     }
     if (text.size() > 6 && plat::EqualsIgnoringAsciiCase(text.substr(0, 6), "class ")) {
@@ -47,14 +67,8 @@ bool CWindowMatch::Matches(const WindowInfo& window) const
         return window.title.find(text_) != std::string::npos;
     case Kind::Class:
         return plat::EqualsIgnoringAsciiCase(window.className, text_);
-    case Kind::Pattern: {
-        const std::string title = window.title.substr(0, kMaxTitleLooked);
-        try {
-            return std::regex_search(title, *pattern_);
-        } catch (const std::regex_error&) {
-            return false;  // too complex for this title
-        }
-    }
+    case Kind::Pattern:
+        return regexec(static_cast<const regex_t*>(pattern_.get()), window.title.c_str(), 0, nullptr, 0) == 0;
     }
     return false;
 }

@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,8 +11,9 @@
 
 namespace Morvane {
 
-// How a macro names a window: "Notepad" (a part of its title), "/^Untitled.*Editor$/" (a
-// regular expression the title contains a match of), "class gedit" (its class, ignoring case).
+// How a macro names a window: "Notepad" (a part of its title), "/^Untitled.*Editor$/" (an
+// extended regular expression the title contains a match of), "class gedit" (its class,
+// ignoring case).
 class CWindowMatch {
 public:
     static plat::Result<CWindowMatch> Parse(std::string_view text);
@@ -26,7 +26,8 @@ private:
     enum class Kind { Title, Pattern, Class };
     Kind kind_ = Kind::Title;
     std::string text_;
-    std::shared_ptr<const std::regex> pattern_;
+    // A compiled regex_t; shared, since matching does not change it.
+    std::shared_ptr<const void> pattern_;
 };
 
 }  // namespace Morvane
