@@ -12,6 +12,7 @@ namespace Morvane {
 inline constexpr std::string_view kEngineUsage = R"(Usage:
   Morvane.exe --host_id N --verify_key KEY [--product PATH] [--transcript FILE]
   Morvane.exe --check FILE...
+  Morvane.exe --record FILE [--stop-key KEY]
   Morvane.exe --help | --version
 
 The reference runner engine of Talven. A Talven program unpacks it into
@@ -29,6 +30,8 @@ program that started it has let go of its verify key and no registered program i
   --check FILE...      check macros (plain or encoded) without running them: prints
                        each mistake as FILE: line N: what, and ends with status 1 when
                        any macro has one
+  --record FILE        record keys, clicks and the wheel on the display into FILE as a
+                       macro, until KEY (F12 unless --stop-key names another) is pressed
 
 Environment:
   MORVANE_TRANSCRIPT=FILE

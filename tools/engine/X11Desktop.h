@@ -14,9 +14,6 @@ class CEngineLog;
 // be opened; the reason is logged.
 std::unique_ptr<IDesktop> OpenX11Desktop(CEngineLog& log);
 
-// The X key symbol of a virtual-key code; 0 for a code without one.
-unsigned long KeySymOf(std::uint16_t virtualKey);
-
 // Puts the desktop's X error handler back after a library replaced it: Xlib has one
 // handler for the whole process.
 void RestoreX11ErrorHandler();

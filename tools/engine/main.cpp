@@ -10,6 +10,7 @@
 #include "EngineLog.h"
 #include "EngineOptions.h"
 #include "EngineServer.h"
+#include "RecordCommand.h"
 #include "TalvenVersion.h"
 #include "Transcript.h"
 #include "X11Desktop.h"
@@ -60,6 +61,8 @@ int main(int argc, char** argv)
         std::fwrite(Morvane::kEngineUsage.data(), 1, Morvane::kEngineUsage.size(), stdout);
         return kExitDone;
     }
+    if (argc >= 2 && std::string_view(argv[1]) == "--record")
+        return Morvane::RunRecordCommand(argc, argv);
     if (argc >= 2 && std::string_view(argv[1]) == "--check") {
         if (argc == 2) {
             std::fprintf(stderr, "Morvane.exe: --check needs at least one macro file\n");

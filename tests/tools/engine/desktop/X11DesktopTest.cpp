@@ -5,13 +5,13 @@
 
 #include <cstdlib>
 #include <optional>
-#include <sstream>
 
 #include "EngineLog.h"
 #include "X11Desktop.h"
 #include "app/HotkeyText.h"
 #include "desktop/DesktopTestLayout.h"
 #include "desktop/ScreenSearch.h"
+#include "desktop/TestWindowProcess.h"
 #include "support/PrivateDisplay.h"
 #include "support/ScratchFolder.h"
 #include "support/WaitUntil.h"
@@ -53,54 +53,15 @@ protected:
         desktop_ = Morvane::OpenX11Desktop(engineLog_);
         ASSERT_TRUE(desktop_);
         ASSERT_TRUE(Save(Pattern(24), picturePath_));
-        auto window = plat::Process::Spawn(TALVEN_BINARY_DIR "/tests/bin/DesktopTestWindow",
-                                           std::vector<std::string> {windowLog_, picturePath_, "1500"});
-        ASSERT_TRUE(window) << window.Error();
-        window_.emplace(std::move(*window));
-        ASSERT_TRUE(Saw("active " + std::string(kMainTitle))) << Log();
+        ASSERT_TRUE(window_.Start(scratch_.Path() + "window.log", picturePath_, 1500)) << Log();
     }
 
-    void TearDown() override
-    {
-        if (window_) {
-            window_->Terminate();
-            window_->Wait(5s);
-        }
-        desktop_.reset();
-    }
+    void TearDown() override { desktop_.reset(); }
 
-    std::string Log() const { return test::ReadFileText(windowLog_); }
-
-    std::vector<std::string> Lines() const
-    {
-        std::vector<std::string> lines;
-        std::istringstream in(Log());
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
-
-    // Whether the window notes `line`, waited for.
-    bool Saw(const std::string& line, std::chrono::milliseconds limit = 10s) const
-    {
-        return test::WaitUntil(
-            [&] {
-                const auto lines = Lines();
-                return std::find(lines.begin(), lines.end(), line) != lines.end();
-            },
-            limit, 10ms);
-    }
-
-    // The last text the field held.
-    std::string FieldText() const
-    {
-        std::string text;
-        for (const std::string& line : Lines()) {
-            if (line.rfind("text ", 0) == 0)
-                text = line.substr(5);
-        }
-        return text;
-    }
+    std::string Log() const { return window_.Log(); }
+    std::vector<std::string> Lines() const { return window_.Lines(); }
+    bool Saw(const std::string& line) const { return window_.Saw(line); }
+    std::string FieldText() const { return window_.FieldText(); }
 
     Picture Screen() const
     {
@@ -113,9 +74,8 @@ protected:
     test::ScratchFolder scratch_;
     Morvane::CEngineLog engineLog_ {scratch_.Path()};
     std::unique_ptr<Morvane::IDesktop> desktop_;
-    std::string windowLog_ = scratch_.Path() + "window.log";
     std::string picturePath_ = scratch_.Path() + "pattern.png";
-    std::optional<plat::Process> window_;
+    desktoptest::TestWindowProcess window_;
 };
 
 TEST_F(X11DesktopTest, TypesChineseAndLatinTextIntoTheFocusedField)
