@@ -93,6 +93,7 @@ void InitWindowSystem(int argc, char** argv) {
     SetUpFonts();
     detail::MakeDispatcher();
     detail::InstallInputFilter();
+    detail::InstallAccessibility();
 }
 
 namespace detail {

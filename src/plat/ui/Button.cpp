@@ -1,5 +1,6 @@
 #include "plat/ui/Button.h"
 
+#include "plat/ui/Accessibility.h"
 #include "plat/ui/DC.h"
 
 namespace plat {
@@ -26,8 +27,10 @@ bool Button::Create(std::string_view text, std::uint32_t style, const Rect& rect
 }
 
 void Button::Clicked() {
+    const UINT before = check_;
     if (Type() == BS_AUTOCHECKBOX) check_ = check_ == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
     if (Type() == BS_AUTORADIOBUTTON) check_ = BST_CHECKED;
+    if (check_ != before) NotifyAccessible(GetSafeHwnd(), AccessibleChange::Checked);
     InvalidateRect(nullptr, true);
     NotifyParent(BN_CLICKED);
 }
@@ -41,7 +44,8 @@ void Button::Paint() {
         item.CtlID = static_cast<UINT>(GetDlgCtrlID());
         item.itemAction = ODA_DRAWENTIRE;
         item.itemState = (pushed_ ? ODS_SELECTED : 0) | (IsWindowEnabled() ? 0 : ODS_DISABLED) |
-                         (GetFocus() == GetSafeHwnd() ? ODS_FOCUS : 0);
+                         (GetFocus() == GetSafeHwnd() ? ODS_FOCUS : 0) |
+                         (KeyboardCuesShown(GetSafeHwnd()) ? 0 : ODS_NOFOCUSRECT);
         item.hwndItem = GetSafeHwnd();
         item.hDC = &*dc;
         item.rcItem = rect;
@@ -119,9 +123,19 @@ LRESULT Button::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case BM_GETCHECK:
         return check_;
     case BM_SETCHECK:
+        if (check_ != static_cast<UINT>(wParam)) NotifyAccessible(GetSafeHwnd(), AccessibleChange::Checked);
         check_ = static_cast<UINT>(wParam);
         InvalidateRect(nullptr, true);
         return 0;
+    case WM_GETACCESSIBLE: {
+        auto& d = *reinterpret_cast<AccessibleDescription*>(lParam);
+        const bool radio = Type() == BS_RADIOBUTTON || Type() == BS_AUTORADIOBUTTON;
+        const bool check = Type() == BS_CHECKBOX || Type() == BS_AUTOCHECKBOX;
+        d.role = radio ? AccessibleRole::RadioButton : check ? AccessibleRole::CheckBox : AccessibleRole::PushButton;
+        d.checkable = radio || check;
+        d.checked = check_ == BST_CHECKED;
+        return 0;
+    }
     case BM_GETSTATE:
         return check_ | (pushed_ ? BST_PUSHED : 0) | (GetFocus() == GetSafeHwnd() ? BST_FOCUS : 0);
     case BM_SETSTATE:

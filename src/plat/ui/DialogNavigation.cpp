@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "plat/ui/Accessibility.h"
 #include "plat/ui/Dialog.h"
 #include "plat/ui/WindowTable.h"
 
@@ -95,6 +96,7 @@ bool HandleDialogKey(HWND focus, UINT vk, bool shift) {
         if (code & DLGC_WANTTAB) return false;
         const HWND next = GetNextDlgTabItem(dialog, focus, shift);
         if (!next) return true;
+        ShowKeyboardCues(dialog);
         Window::FromHandle(next)->SetFocus();
         if (SendMessage(next, WM_GETDLGCODE) & DLGC_HASSETSEL) SendMessage(next, EM_SETSEL, 0, -1);
         return true;

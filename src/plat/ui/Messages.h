@@ -334,6 +334,8 @@ constexpr UINT ODA_FOCUS = 0x4;
 constexpr UINT ODS_SELECTED = 0x1;
 constexpr UINT ODS_DISABLED = 0x4;
 constexpr UINT ODS_FOCUS = 0x10;
+// Keyboard cues are hidden: a focused item draws no focus mark (the mouse brought the focus).
+constexpr UINT ODS_NOFOCUSRECT = 0x200;
 constexpr UINT ODS_COMBOBOXEDIT = 0x1000;
 
 // Scroll codes (LOWORD of WM_VSCROLL and WM_HSCROLL).

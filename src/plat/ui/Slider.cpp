@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "plat/ui/Accessibility.h"
 #include "plat/ui/DC.h"
 
 namespace plat {
@@ -105,6 +106,10 @@ void Slider::Paint() {
 
 LRESULT Slider::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_GETACCESSIBLE:
+        Window::ClassProc(message, wParam, lParam);
+        reinterpret_cast<AccessibleDescription*>(lParam)->role = AccessibleRole::Slider;
+        return 0;
     case WM_PAINT:
         Paint();
         return 0;

@@ -1,5 +1,6 @@
 #include "plat/ui/Static.h"
 
+#include "plat/ui/Accessibility.h"
 #include "plat/ui/Bitmap.h"
 #include "plat/ui/DC.h"
 #include "plat/ui/SystemMetrics.h"
@@ -37,6 +38,10 @@ void Static::Paint() {
 
 LRESULT Static::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_GETACCESSIBLE:
+        Window::ClassProc(message, wParam, lParam);
+        reinterpret_cast<AccessibleDescription*>(lParam)->role = AccessibleRole::StaticText;
+        return 0;
     case WM_NCHITTEST:
         Window::ClassProc(message, wParam, lParam);
         return (GetStyle() & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;

@@ -166,6 +166,7 @@ bool ToolTip::AddTool(HWND tool, std::string_view text, const Rect* rect, UINT i
         part->setMouseTracking(true);
     }
     state_->tools.push_back({tool, id, std::string(text), rect ? std::optional<Rect>(*rect) : std::nullopt, widget});
+    if (!rect) detail::ImplOf(tool)->wholeWindowTip = std::string(text);
     return true;
 }
 
@@ -174,6 +175,9 @@ void ToolTip::DelTool(HWND tool, UINT id) {
     if (!found) return;
     state_->Leave();
     const QPointer<QWidget> widget = found->widget;
+    if (!found->rect) {
+        if (detail::WindowImpl* impl = detail::ImplOf(tool)) impl->wholeWindowTip.clear();
+    }
     state_->tools.erase(state_->tools.begin() + (found - state_->tools.data()));
     const bool stillWatched = std::any_of(state_->tools.begin(), state_->tools.end(),
                                           [&](const State::Tool& t) { return t.widget == widget; });
@@ -186,6 +190,9 @@ void ToolTip::UpdateTipText(std::string_view text, HWND tool, UINT id) {
     State::Tool* found = state_->Find(tool, id);
     if (!found) return;
     found->text = std::string(text);
+    if (!found->rect) {
+        if (detail::WindowImpl* impl = detail::ImplOf(tool)) impl->wholeWindowTip = found->text;
+    }
     // A tip on screen changes with its text.
     if (state_->shown && state_->current && &state_->tools[*state_->current] == found) {
         state_->Hide();

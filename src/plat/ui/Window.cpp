@@ -11,6 +11,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "plat/ui/Accessibility.h"
 #include "plat/ui/BitmapImpl.h"
 #include "plat/ui/FontImpl.h"
 #include "plat/ui/WindowImpl.h"
@@ -181,12 +182,15 @@ LRESULT Window::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
         DestroyWindow();
         return 0;
-    case WM_SETTEXT:
+    case WM_SETTEXT: {
+        const std::string before = impl_->text;
         impl_->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+        if (impl_->text != before) NotifyAccessible(hwnd_, AccessibleChange::Name);
         if (impl_->widget && !(impl_->style & WS_CHILD)) {
             impl_->widget->setWindowTitle(QString::fromStdString(impl_->text));
         }
         return 1;
+    }
     case WM_GETTEXT: {
         if (wParam == 0 || !lParam) return 0;
         // Cut at a character boundary so the buffer never ends in half a UTF-8 sequence.

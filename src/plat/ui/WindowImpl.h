@@ -38,6 +38,8 @@ struct WindowImpl {
     int id = 0;
     HWND parent = 0;
     std::string text;
+    std::string wholeWindowTip;  // the text of a tooltip on the whole window: its name when it has no text
+    bool keyboardCues = false;   // top-level windows: a key moved the focus (see KeyboardCuesShown)
     const Font* font = nullptr;
     std::vector<SubclassProc> subclasses;  // the last one runs first
     CursorId classCursor = CursorId::Arrow;
@@ -121,6 +123,8 @@ void NoteActivationChange();
 // Installs the process-wide filter that keeps input from disabled windows and gives
 // dialogs their keys.
 void InstallInputFilter();
+// Describes our windows to Qt's accessibility (WM_GETACCESSIBLE).
+void InstallAccessibility();
 // The virtual-key code of a Qt key, 0 when there is none.
 UINT VirtualKey(int qtKey);
 // The widget that SetCursor changes: the one the last mouse event was over.

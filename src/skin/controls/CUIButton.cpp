@@ -4,12 +4,14 @@
 #include <utility>
 #include <vector>
 
+#include "plat/ui/Accessibility.h"
 #include "plat/ui/Bitmap.h"
 #include "plat/ui/DC.h"
 #include "plat/ui/ToolTip.h"
 #include "skin/SkinValues.h"
 #include "skin/controls/AttributeTable.h"
 #include "skin/controls/ControlFactory.h"
+#include "skin/controls/FocusMark.h"
 #include "skin/controls/ParentBackground.h"
 #include "skin/controls/PointerState.h"
 #include "skin/resources/CImageManager.h"
@@ -58,6 +60,17 @@ std::vector<std::string_view> CaptionLines(std::string_view caption)
     return lines;
 }
 
+std::string JoinedCaption(std::string_view caption)
+{
+    std::string joined;
+    for (const std::string_view line : CaptionLines(caption)) {
+        if (!joined.empty() && !line.empty())
+            joined += ' ';
+        joined += line;
+    }
+    return joined;
+}
+
 }  // namespace
 
 CUIButton::CUIButton(std::weak_ptr<CIDialogBuilder> owner)
@@ -104,7 +117,8 @@ skin::Note CUIButton::SetTextRectValue(std::string_view value)
 
 bool CUIButton::CreateControlWindow()
 {
-    return Create(text_, BaseStyle() | plat::BS_VCENTER | plat::BS_OWNERDRAW, sizeRect_, DialogHwnd(), controlId_);
+    return Create(text_, BaseStyle() | plat::WS_TABSTOP | plat::BS_VCENTER | plat::BS_OWNERDRAW, sizeRect_, DialogHwnd(),
+                  controlId_);
 }
 
 bool CUIButton::InitWindow()
@@ -139,6 +153,17 @@ plat::LRESULT CUIButton::WindowProc(plat::UINT message, plat::WPARAM wParam, pla
     case plat::WM_ERASEBKGND:
         // The face is drawn whole, background included.
         return 1;
+    case plat::WM_GETDLGCODE:
+        // Enter presses the focused button, as it does a push button.
+        return CWindowControl::WindowProc(message, wParam, lParam) | plat::DLGC_UNDEFPUSHBUTTON;
+    case plat::WM_GETACCESSIBLE: {
+        CWindowControl::WindowProc(message, wParam, lParam);
+        // The caption's lines are one name.
+        auto& name = reinterpret_cast<plat::AccessibleDescription*>(lParam)->name;
+        if (!GetWindowText().empty())
+            name = JoinedCaption(GetWindowText());
+        return 0;
+    }
     case plat::OCM_DRAWITEM:
         if (const auto* item = reinterpret_cast<const plat::DRAWITEMSTRUCT*>(lParam);
             item && item->CtlType == plat::ODT_BUTTON && item->hDC) {
@@ -187,6 +212,8 @@ void CUIButton::Draw(const plat::DRAWITEMSTRUCT& item)
     DrawFace(dc, whole, state);
     dc.SetTextColor(GetTextColor(state));
     DrawCaption(dc, whole, selected);
+    if (WantsFocusMark(item.itemState))
+        DrawFocusMark(dc, whole, GetTextColor(state));
     item.hDC->BitBlt(item.rcItem.left, item.rcItem.top, whole.Width(), whole.Height(), dc, 0, 0);
 }
 

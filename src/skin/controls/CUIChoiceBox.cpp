@@ -1,7 +1,9 @@
 #include "skin/controls/CUIChoiceBox.h"
 
+#include "plat/ui/Accessibility.h"
 #include "plat/ui/Bitmap.h"
 #include "plat/ui/DC.h"
+#include "skin/controls/FocusMark.h"
 #include "skin/controls/ParentBackground.h"
 #include "skin/controls/PointerState.h"
 #include "skin/resources/CImageManager.h"
@@ -40,9 +42,13 @@ void CUIChoiceBox::SetChecked(bool checked) { ApplyCheck(checked); }
 
 void CUIChoiceBox::ApplyCheck(bool checked)
 {
+    const bool changed = (checked_ != 0) != checked;
     checked_ = checked ? 1 : 0;
-    if (GetSafeHwnd())
-        InvalidateRect(nullptr, false);
+    if (!GetSafeHwnd())
+        return;
+    InvalidateRect(nullptr, false);
+    if (changed)
+        plat::NotifyAccessible(GetSafeHwnd(), plat::AccessibleChange::Checked);
 }
 
 int CUIChoiceBox::FrameIndex(int state, bool checked)
@@ -93,6 +99,14 @@ plat::LRESULT CUIChoiceBox::WindowProc(plat::UINT message, plat::WPARAM wParam, 
     case plat::BM_SETCHECK:
         ApplyCheck(wParam != plat::BST_UNCHECKED);
         return 0;
+    case plat::WM_GETACCESSIBLE: {
+        CWindowControl::WindowProc(message, wParam, lParam);
+        auto& d = *reinterpret_cast<plat::AccessibleDescription*>(lParam);
+        d.role = GetControlType() == kControlRadioBox ? plat::AccessibleRole::RadioButton : plat::AccessibleRole::CheckBox;
+        d.checkable = true;
+        d.checked = checked_ != 0;
+        return 0;
+    }
     default:
         break;
     }
@@ -131,5 +145,7 @@ void CUIChoiceBox::Draw(const plat::DRAWITEMSTRUCT& item)
         plat::Rect textRect{textLeft, 0, area.Width(), area.Height()};
         dc.DrawText(text, textRect, plat::DT_LEFT | plat::DT_SINGLELINE | plat::DT_VCENTER | plat::DT_END_ELLIPSIS);
     }
+    if (WantsFocusMark(item.itemState))
+        DrawFocusMark(dc, {0, 0, area.Width(), area.Height()}, GetTextColor(state));
     item.hDC->BitBlt(area.left, area.top, area.Width(), area.Height(), dc, 0, 0);
 }

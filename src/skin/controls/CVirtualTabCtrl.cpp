@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "plat/ui/Accessibility.h"
 #include "plat/ui/Bitmap.h"
 #include "plat/ui/DC.h"
 #include "skin/SkinValues.h"
 #include "skin/controls/AttributeTable.h"
 #include "skin/controls/ControlFactory.h"
+#include "skin/controls/FocusMark.h"
 #include "skin/controls/ParentBackground.h"
 #include "skin/controls/PointerState.h"
 #include "skin/resources/CImageManager.h"
@@ -108,8 +110,8 @@ bool CVirtualTabCtrl::CreateControlWindow()
     if (!dialog)
         return false;
     // Always shown, whatever bVisable says: the dialog hides the strip when it has no use for it.
-    return Create({"VitualTab", plat::WS_CHILD | plat::WS_VISIBLE | plat::WS_CLIPCHILDREN, 0, sizeRect_, dialog,
-                   controlId_});
+    return Create({"VitualTab", plat::WS_CHILD | plat::WS_VISIBLE | plat::WS_CLIPCHILDREN | plat::WS_TABSTOP, 0, sizeRect_,
+                   dialog, controlId_});
 }
 
 bool CVirtualTabCtrl::InitWindow()
@@ -177,10 +179,41 @@ bool CVirtualTabCtrl::SelectTab(int index)
     }
     if (dialog && !wasDisabled)
         dialog->EnableWindow(true);
+    const bool changed = selected_ != index;
     selected_ = index;
     hot_ = index;
     Invalidate();
+    if (changed && GetSafeHwnd())
+        plat::NotifyAccessible(GetSafeHwnd(), plat::AccessibleChange::Selection, index);
     return true;
+}
+
+void CVirtualTabCtrl::SelectByKey(int index)
+{
+    if (!SelectTab(index))
+        return;
+    // The row scrolls until the tab shows whole; each step changes the row, so this ends.
+    while (index < firstVisible_ && scrollEnabled_)
+        ScrollLeft();
+    for (int steps = GetTabCount(); steps > 0 && !visibleRects_.empty(); --steps) {
+        const int lastShown = firstVisible_ + static_cast<int>(visibleRects_.size()) - 1;
+        if (index < lastShown || (index == lastShown && visibleRects_.back().Width() >= GetTab(index).width))
+            break;
+        ScrollRight();
+    }
+    Invalidate();
+}
+
+void CVirtualTabCtrl::Describe(plat::AccessibleDescription& d) const
+{
+    d.role = plat::AccessibleRole::PageTabList;
+    for (int i = 0; i < GetTabCount(); ++i) {
+        plat::AccessibleItem item{plat::AccessibleRole::PageTab, GetTab(i).text, {}, i == selected_};
+        const int shown = i - firstVisible_;
+        if (shown >= 0 && shown < static_cast<int>(visibleRects_.size()))
+            item.rect = visibleRects_[static_cast<std::size_t>(shown)];
+        d.items.push_back(std::move(item));
+    }
 }
 
 void CVirtualTabCtrl::LayoutArrows()
@@ -336,6 +369,26 @@ plat::LRESULT CVirtualTabCtrl::WindowProc(plat::UINT message, plat::WPARAM wPara
             Invalidate();
         }
         return 0;
+    case plat::WM_GETDLGCODE:
+        return plat::DLGC_WANTARROWS;
+    case plat::WM_KEYDOWN:
+        if (wParam == plat::VK_LEFT || wParam == plat::VK_RIGHT) {
+            plat::ShowKeyboardCues(GetSafeHwnd());
+            SelectByKey(selected_ + (wParam == plat::VK_LEFT ? -1 : 1));
+            return 0;
+        }
+        break;
+    case plat::WM_SETFOCUS:
+    case plat::WM_KILLFOCUS:
+        Invalidate();
+        break;
+    case plat::WM_GETACCESSIBLE:
+        plat::Window::WindowProc(message, wParam, lParam);
+        Describe(*reinterpret_cast<plat::AccessibleDescription*>(lParam));
+        return 0;
+    case plat::WM_ACCESSIBLEACTION:
+        SelectByKey(static_cast<int>(wParam));
+        return 0;
     default:
         break;
     }
@@ -378,6 +431,10 @@ int CVirtualTabCtrl::Paint(plat::DC& target)
         dc.DrawText(GetTab(index).text, textPlace,
                     plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE | plat::DT_END_ELLIPSIS | plat::DT_NOPREFIX);
     }
+    const int shownSelected = selected_ - firstVisible_;
+    if (plat::GetFocus() == GetSafeHwnd() && plat::KeyboardCuesShown(GetSafeHwnd()) && shownSelected >= 0 &&
+        shownSelected < static_cast<int>(visibleRects_.size()))
+        DrawFocusMark(dc, visibleRects_[static_cast<std::size_t>(shownSelected)], textColors_[kStateNormal]);
     target.BitBlt(0, 0, client.Width(), client.Height(), dc, 0, 0);
     return 1;
 }

@@ -10,6 +10,9 @@
 #include "skin/controls/CWindowControl.h"
 
 class CPPToolTip;
+namespace plat {
+struct AccessibleDescription;
+}
 
 // The skin's tab strip: a plain child window that draws a row of tabs from pictures, each
 // tab standing for one page window of the dialog. Selecting a tab shows its page and hides
@@ -106,6 +109,10 @@ private:
     // `entering`: the pointer state changed with this move.
     void OnMouseMove(plat::Point p, bool entering);
     void OnButtonDown(plat::Point p);
+    // Selects tab `index` and scrolls the row until it shows (the arrow keys; assistive
+    // technology's action on a tab).
+    void SelectByKey(int index);
+    void Describe(plat::AccessibleDescription& d) const;
 
     PictureSet tabPictures_;
     PictureSet leftArrowPictures_;
