@@ -99,7 +99,8 @@ void CEngineActions::Type(const std::string& utf8)
     if (desktop_)
         desktop_->Type(utf8);
     else
-        log_.Write("type " + utf8 + " (no display)");
+        // What is typed may be a password: the log tells only how much.
+        log_.Write("type " + std::to_string(Utf8Length(utf8)) + " characters (no display)");
 }
 
 plat::Result<ScreenPoint> CEngineActions::Pointer()

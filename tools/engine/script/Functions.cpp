@@ -17,12 +17,6 @@ constexpr FunctionSpec kFunctions[] = {
     {"random", 2}, {"now", 0}, {"len", 1}, {"pointer", 0}, {"pixel", 2}, {"window", 0}, {"clip", 0},
 };
 
-// Code points, not bytes: "你好" is 2 long.
-long long Utf8Length(const std::string& text)
-{
-    return std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
-}
-
 }  // namespace
 
 plat::Status CheckFunction(const std::string& name, std::size_t arguments)
@@ -65,7 +59,7 @@ plat::Result<Value> CFunctions::Call(const std::string& name, const std::vector<
         return Value(static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count()));
     }
     if (name == "len")
-        return Value(Utf8Length(arguments[0].Text()));
+        return Value(static_cast<long long>(Utf8Length(arguments[0].Text())));
     if (name == "pointer") {
         auto point = actions_.Pointer();
         if (!point)

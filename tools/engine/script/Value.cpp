@@ -1,5 +1,6 @@
 #include "Value.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace Morvane {
@@ -12,6 +13,12 @@ std::optional<long long> ParseDecimal(std::string_view text)
     if (text.empty() || error != std::errc() || ptr != end)
         return std::nullopt;
     return value;
+}
+
+std::size_t Utf8Length(std::string_view text)
+{
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string Value::Text() const

@@ -39,6 +39,9 @@ private:
     std::variant<long long, std::string> value_;
 };
 
+// Characters, not bytes: "你好" is 2 long.
+std::size_t Utf8Length(std::string_view text);
+
 // "42", "-7" and nothing else: no blanks, no sign without digits, no "+".
 std::optional<long long> ParseDecimal(std::string_view text);
 
