@@ -1,6 +1,7 @@
 // Arbitrary bytes as a macro that parses, then run: every expression, loop, call and command
 // must end the run cleanly or with an error, never crash, overflow or grow without bound.
-// Waits take no time and the run is cut after a fixed number of steps, so that loops end.
+// Waits take no time and the run is cut after a fixed number of steps (a wait that polls
+// takes one a poll), so that loops and waits without a time-out end.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -67,7 +68,7 @@ public:
     bool Sleep(long long ms) override { return ms >= 0 && Checkpoint(); }
 
 private:
-    static constexpr int kMaxSteps = 20000;
+    static constexpr int kMaxSteps = 5000;
     int steps_ = 0;
 };
 

@@ -16,15 +16,16 @@ TEST_F(EndToEnd, TheDemoRegistersWithItsEngineAndShowsOnePagePerMacro)
     EXPECT_EQ(Count(kRegister, false), 1);
     EXPECT_EQ(program_->EngineProcesses().size(), 1u);
     // The engine draws each macro's settings into the page the program made for it.
-    ASSERT_TRUE(screen_->WaitForScriptPages(3, kStepTimeout));
-    EXPECT_EQ(screen_->ScriptPages().size(), 3u);
-    EXPECT_EQ(Count(kShowSetupWindow), 3);
+    const std::size_t macros = DemoMacros().size();
+    ASSERT_TRUE(screen_->WaitForScriptPages(macros, kStepTimeout));
+    EXPECT_EQ(screen_->ScriptPages().size(), macros);
+    EXPECT_EQ(Count(kShowSetupWindow), static_cast<int>(macros));
     EXPECT_FALSE(screen_->ShownScriptPage()) << "the instructions page comes first";
     screen_->Screenshot(screen_->Main(), "instructions-page");
 
     // Each tab shows its own page; the first tab shows the instructions again.
     std::set<xdrive::WindowId> shown;
-    for (int tab = 1; tab <= 3; ++tab) {
+    for (int tab = 1; tab <= static_cast<int>(macros); ++tab) {
         screen_->ClickTab(tab);
         ASSERT_TRUE(WaitFor([&] {
             const auto page = screen_->ShownScriptPage();

@@ -33,7 +33,6 @@ constexpr auto kHangLimit = 15s;
 // A running macro is killed anywhere in this much of its life after the click on Start:
 // the run request, the confirmation, the notices and the first tips.
 constexpr auto kRunningSpan = 1500ms;
-constexpr int kDemoMacros = 3;
 // How long the program's end is waited for between looks at the screen and the processes.
 constexpr auto kLookEvery = 20ms;
 
@@ -134,7 +133,7 @@ protected:
             return Ending::kStartFailureShown;
         const auto engines = program_->EngineProcesses();
         if (!engines.empty() && engines.front() != killed && screen_->WaitForMainWindow(0ms) &&
-            screen_->ScriptPages().size() == kDemoMacros)
+            screen_->ScriptPages().size() == DemoMacros().size())
             return Ending::kStartedAgain;
         return std::nullopt;
     }
@@ -218,7 +217,7 @@ TEST_F(EngineKillCampaign, TheEngineKilledAtRandomInstantsLeavesTheProgramClosin
     int engine = StartAndFindEngine();
     ASSERT_NE(engine, 0);
     const auto engineSeen = Clock::now();
-    ASSERT_TRUE(program_->WaitForTranscript(Received(kShowSetupWindow), kDemoMacros, kStartTimeout));
+    ASSERT_TRUE(program_->WaitForTranscript(Received(kShowSetupWindow), static_cast<int>(DemoMacros().size()), kStartTimeout));
     const milliseconds conversation = Since(engineSeen);
     ASSERT_TRUE(screen_->WaitForMainWindow(kStartTimeout));
     screen_->ClickClose();

@@ -47,6 +47,15 @@ std::string Field(const std::string& line, const std::string& name)
 
 }  // namespace
 
+std::vector<fs::path> DemoMacros()
+{
+    std::vector<fs::path> macros;
+    for (const auto& entry : fs::directory_iterator(kDemo + "macros"))
+        macros.push_back(entry.path());
+    std::sort(macros.begin(), macros.end());
+    return macros;
+}
+
 PackedProgram::PackedProgram(const PackageChoice& choice) : emptyRoot_(choice.emptyRoot)
 {
     if (emptyRoot_) {
@@ -64,11 +73,7 @@ PackedProgram::PackedProgram(const PackageChoice& choice) : emptyRoot_(choice.em
     const std::string configuration = scratch_.Write("config.ini", Configuration(choice.general));
 
     std::string command = test::Quoted(kBin + "talven-pack") + " --config " + test::Quoted(configuration);
-    std::vector<fs::path> macros;
-    for (const auto& entry : fs::directory_iterator(kDemo + "macros"))
-        macros.push_back(entry.path());
-    std::sort(macros.begin(), macros.end());
-    for (const fs::path& macro : macros)
+    for (const fs::path& macro : DemoMacros())
         command += " --macro " + test::Quoted(macro.string());
     command += " --plugins " + test::Quoted(kDemo + "plugins") + " --window-files " + test::Quoted(kDemo + "window") +
                " --runner " + test::Quoted(runner) + " -o " + test::Quoted(scratch_.Folder("program") + "demo");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@
 namespace e2e {
 
 using namespace std::chrono_literals;
+
+// The demo's macro files, in the order the package carries them (one page each).
+std::vector<std::filesystem::path> DemoMacros();
 
 // How the package differs from the demo's.
 struct PackageChoice {
