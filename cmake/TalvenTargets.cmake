@@ -16,7 +16,10 @@ function(talven_test name)
   target_compile_definitions(${name} PRIVATE
     TALVEN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     TALVEN_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # The program's texts are Chinese unless a test chooses otherwise, whatever the locale of
+  # the machine running the tests (the locale need not be installed). A property of its own:
+  # test discovery would split one ENVIRONMENT list into two properties.
+  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "LC_ALL=set:zh_CN.UTF-8")
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
   endif()

@@ -74,8 +74,8 @@ CErrorMessageDlg::CErrorMessageDlg(std::string message, plat::HWND parent)
 {
 }
 
-std::string_view CErrorMessageDlg::Caption() { return TALVEN_ERROR_CAPTION; }
-std::string_view CErrorMessageDlg::ButtonLabel() { return TALVEN_ERROR_BUTTON; }
+std::string_view CErrorMessageDlg::Caption() { return plat::res::LoadString(kCaptionString); }
+std::string_view CErrorMessageDlg::ButtonLabel() { return plat::res::LoadString(kButtonString); }
 std::string_view CErrorMessageDlg::HelpPrefix() { return TALVEN_ERROR_HELP_PREFIX; }
 std::string_view CErrorMessageDlg::HelpSuffix() { return TALVEN_ERROR_HELP_SUFFIX; }
 

@@ -30,9 +30,12 @@ public:
     // prefix (the build default) means there is no help site, and nothing is opened.
     static bool OpenHelpPage(const std::string& address, std::string_view prefix);
 
-    // The program-wide texts (build settings).
+    // The caption and the button's label, in the string table.
+    static constexpr unsigned kCaptionString = 127;
+    static constexpr unsigned kButtonString = 128;
     static std::string_view Caption();
     static std::string_view ButtonLabel();
+    // The help site (build settings).
     static std::string_view HelpPrefix();
     static std::string_view HelpSuffix();
 

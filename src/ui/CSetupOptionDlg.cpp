@@ -19,7 +19,7 @@ namespace {
 
 plat::Profile UserSettings() { return plat::Profile(plat::Program().settingsFile); }
 
-// The step's name from our list of six, "最低,低,中,较高,高,最高".
+// The step's name from our list of six, lowest to highest.
 std::string PriorityName(int step)
 {
     const auto names = skin::SplitList(plat::res::LoadString(CSetupOptionDlg::kPriorityNamesString));

@@ -3,6 +3,7 @@
 // into <build>/skin-shots/ for people to look at.
 #include <gtest/gtest.h>
 
+#include "app/HotkeyText.h"
 #include "plat/ui/Bitmap.h"
 #include "plat/ui/DC.h"
 #include "plat/ui/TestInput.h"
@@ -14,6 +15,7 @@
 #include "skin/builder/DialogTemplates.h"
 #include "skin/controls/CUIButton.h"
 #include "skin/resources/CImageManager.h"
+#include "support/PinnedLanguage.h"
 #include "ui/ScriptPageLayout.h"
 
 namespace {
@@ -175,12 +177,21 @@ TEST_F(ShippedSkin, ScriptPageButtonsSitInTheBottomBandAtEverySizeWithoutDrift)
     EXPECT_EQ(expectLaidOut(kSmallestPage), smallest);
 }
 
-// The longest captions the page gives its buttons fit inside them with a margin.
-TEST_F(ShippedSkin, ScriptPageCaptionsFit)
+// The longest captions the page gives its buttons, hotkeys in them, fit inside them with a
+// margin in every language.
+class ShippedScriptPageCaptions : public ShippedSkin, public testing::WithParamInterface<plat::res::Language> {};
+
+TEST_P(ShippedScriptPageCaptions, Fit)
 {
+    test::PinnedLanguage pinned(GetParam());
     OpenMainWindow(kScriptPage, kSmallestPage);
-    const std::pair<int, const char*> captions[] = {
-        {1001, "启动Ctrl+F9"}, {1002, "暂停/继续F10"}, {1003, "中止Ctrl+Shift+F11"}, {1005, "保存设置"}, {1006, "恢复默认"}};
+    const std::pair<int, std::string> captions[] = {
+        {1001, HotkeyCaption(kStartCaption, "Ctrl+F9")},
+        {1002, HotkeyCaption(kPauseCaption, "F10")},
+        {1003, HotkeyCaption(kStopCaption, "Ctrl+Shift+F11")},
+        {1005, page_->FindControl(1005)->GetText()},
+        {1006, page_->FindControl(1006)->GetText()},
+    };
     for (const auto& [id, caption] : captions) {
         const auto button = page_->FindControl(id);
         ASSERT_NE(button, nullptr) << id;
@@ -194,8 +205,12 @@ TEST_F(ShippedSkin, ScriptPageCaptionsFit)
         button->SetText(caption);
     }
     plat::test::MouseMove(page_->FindControlWindow(1001), {20, 10});
-    Shot("shipped-script-page-captions.png");
+    Shot("shipped-script-page-captions-" + std::string(plat::res::LanguageCode(GetParam())) + ".png");
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, ShippedScriptPageCaptions,
+                         testing::Values(plat::res::Language::kChinese, plat::res::Language::kEnglish),
+                         [](const auto& info) { return std::string(plat::res::LanguageCode(info.param)); });
 
 TEST_F(ShippedSkin, InstructionsPageAtItsSize)
 {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "plat/sys/Language.h"
 #include "plat/ui/MessageLoop.h"
 #include "plat/ui/Screenshot.h"
 #include "plat/ui/TestInput.h"
@@ -21,7 +22,10 @@ constexpr int kMainTabStripId = 2001;
 constexpr int kScriptPageSkin = 104;
 
 // Page titles of different lengths, so that the tabs show how their widths follow them.
-constexpr const char* kSampleTitles[] = {"自动签到", "批量重命名文件", "每日备份", "连点器", "整理下载文件夹", "定时提醒"};
+// Macro names as authors write them, in the language the preview shows.
+constexpr const char* kChineseSampleTitles[] = {"自动签到", "批量重命名文件", "每日备份", "连点器", "整理下载文件夹", "定时提醒"};
+constexpr const char* kEnglishSampleTitles[] = {"Daily check-in", "Rename files in bulk", "Daily backup", "Auto clicker", "Tidy the downloads folder", "Timed reminder"};
+static_assert(std::size(kChineseSampleTitles) == std::size(kEnglishSampleTitles));
 
 // Posted once the dialog shows on the desktop.
 constexpr plat::UINT kShown = plat::WM_APP + 1;
@@ -101,8 +105,10 @@ std::shared_ptr<CVirtualTabCtrl> FirstTabStrip(const std::shared_ptr<CControlUI>
 
 std::string SampleTitle(int index)
 {
-    constexpr int kCount = static_cast<int>(std::size(kSampleTitles));
-    std::string title = kSampleTitles[index % kCount];
+    constexpr int kCount = static_cast<int>(std::size(kChineseSampleTitles));
+    const bool chinese = plat::res::UiLanguage() == plat::res::Language::kChinese;
+    const char* const* titles = chinese ? kChineseSampleTitles : kEnglishSampleTitles;
+    std::string title = titles[index % kCount];
     if (index >= kCount)
         title += " " + std::to_string(index / kCount + 1);
     return title;

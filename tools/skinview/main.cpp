@@ -13,6 +13,7 @@
 #include "SkinIndexList.h"
 #include "SkinSource.h"
 #include "plat/sys/File.h"
+#include "plat/sys/Language.h"
 #include "plat/ui/App.h"
 #include "plat/ui/Window.h"
 #include "skin/SkinReport.h"
@@ -22,7 +23,8 @@ namespace {
 
 constexpr std::string_view kUsage = R"(Usage:
   talven-skinview [--skin FOLDER|ZIP | FOLDER|ZIP] [--password TEXT] [--dialog ID]
-                  [--tabs N] [--page ID] [--title TEXT] [-o OUT.png]
+                  [--tabs N] [--page ID] [--title TEXT] [--lang zh|en]
+                  [--scale N] [-o OUT.png]
   talven-skinview [--skin FOLDER|ZIP] [--password TEXT] --list
   talven-skinview --help
 
@@ -45,6 +47,11 @@ to a PNG instead, without a display.
   --page ID           the skin id of those pages (default 104, the script page, whose
                       button groups are placed for its size as the program places them)
   --title TEXT        the caption text, as the program sets its window title
+  --lang zh|en        the language of the program's texts and of the skin's texts that
+                      its Texts.<lang>.txt translates (default: as the locale variables
+                      LC_ALL, LC_MESSAGES, LANG choose, as the program does)
+  --scale N           draw at N device pixels per pixel, as on a screen of that ratio
+                      (1 to 4; the same as QT_SCALE_FACTOR=N)
   -o, --output FILE   write the dialog as a PNG to FILE instead of showing it
   --list              list the dialogs of the skin's index (pages under their dialog)
                       and what is wrong with their descriptions
@@ -58,6 +65,8 @@ constexpr int kMainWindowSkin = 102;
 
 // Sample pages are windows of their own: enough to fill any strip several times over.
 constexpr int kMaxTabs = 64;
+// Screens go up to 4 device pixels per pixel; a larger picture is no preview any more.
+constexpr int kMaxScale = 4;
 
 int Fail(const std::string& message)
 {
@@ -153,6 +162,7 @@ int main(int argc, char** argv)
     int dialogId = kMainWindowSkin;
     int tabs = 0;
     int pageId = 104;
+    std::optional<int> scale;
     bool list = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
@@ -179,7 +189,12 @@ int main(int argc, char** argv)
             output = value;
         } else if (option == "--title") {
             title = value;
-        } else if (option == "--dialog" || option == "--tabs" || option == "--page") {
+        } else if (option == "--lang") {
+            plat::res::Language language;
+            if (!plat::res::ParseLanguageCode(value, language))
+                return Fail("--lang takes zh or en, not \"" + value + "\"");
+            plat::res::PinLanguage(language);
+        } else if (option == "--dialog" || option == "--tabs" || option == "--page" || option == "--scale") {
             const auto number = ParseNumber(value);
             if (!number)
                 return Fail(std::string(option) + " needs a number, not \"" + value + "\"");
@@ -187,6 +202,8 @@ int main(int argc, char** argv)
                 dialogId = *number;
             else if (option == "--tabs")
                 tabs = *number;
+            else if (option == "--scale")
+                scale = *number;
             else
                 pageId = *number;
         } else {
@@ -195,10 +212,15 @@ int main(int argc, char** argv)
     }
     if (tabs > kMaxTabs)
         return Fail("--tabs takes at most " + std::to_string(kMaxTabs));
+    if (scale && (*scale < 1 || *scale > kMaxScale))
+        return Fail("--scale takes 1 to " + std::to_string(kMaxScale));
     const bool show = !list && output.empty();
     if (show && !HasDisplay())
         return Fail("there is no display to show the dialog on: set DISPLAY, or write a picture with -o");
 
+    // Qt reads the ratio when the window system starts.
+    if (scale)
+        ::setenv("QT_SCALE_FACTOR", std::to_string(*scale).c_str(), 1);
     plat::InitWindowSystem(argc, argv);
     const auto skin = SkinSource::Open(skinPath, password);
     if (!skin)

@@ -3,7 +3,9 @@
 #include <charconv>
 #include <map>
 
+#include "plat/sys/Language.h"
 #include "plat/sys/ResourceTable.h"
+#include "plat/sys/Text.h"
 
 namespace plat::res {
 namespace {
@@ -27,21 +29,6 @@ std::vector<std::string_view> Lines(std::string_view text)
     return lines;
 }
 
-std::string Unescape(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-            out += '\n';
-            ++i;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 std::map<unsigned, std::string> ParseStringTable(std::string_view text)
 {
     std::map<unsigned, std::string> strings;
@@ -52,7 +39,7 @@ std::map<unsigned, std::string> ParseStringTable(std::string_view text)
         unsigned id = 0;
         const auto [end, error] = std::from_chars(line.data(), line.data() + tab, id);
         if (error == std::errc() && end == line.data() + tab)
-            strings.emplace(id, Unescape(line.substr(tab + 1)));
+            strings.emplace(id, UnescapeLineFeeds(line.substr(tab + 1)));
     }
     return strings;
 }
@@ -76,11 +63,17 @@ std::span<const std::uint8_t> Find(std::string_view type, int id, int language)
 
 const std::string& LoadString(unsigned id)
 {
-    static const std::map<unsigned, std::string> strings =
+    static const std::map<unsigned, std::string> chinese =
         ParseStringTable(AsText(Find(kStringTableType, 1, kLanguageChinesePrc)));
+    static const std::map<unsigned, std::string> english =
+        ParseStringTable(AsText(Find(kStringTableType, 1, kLanguageEnglishUs)));
     static const std::string empty;
-    const auto found = strings.find(id);
-    return found == strings.end() ? empty : found->second;
+    const auto& strings = UiLanguage() == Language::kChinese ? chinese : english;
+    if (const auto found = strings.find(id); found != strings.end())
+        return found->second;
+    // A text that its language's table lacks is better shown in the other than not at all.
+    const auto found = chinese.find(id);
+    return found == chinese.end() ? empty : found->second;
 }
 
 std::string LoadStringWith(unsigned id, std::string_view text)
@@ -119,7 +112,9 @@ std::vector<MenuItem> ParseMenu(std::string_view text)
 
 std::optional<std::vector<MenuItem>> LoadMenu(int id)
 {
-    const auto bytes = Find(kMenuType, id, kLanguageChinesePrc);
+    auto bytes = Find(kMenuType, id, ResourceLanguage(UiLanguage()));
+    if (bytes.empty())
+        bytes = Find(kMenuType, id, kLanguageChinesePrc);
     if (bytes.empty())
         return std::nullopt;
     return ParseMenu(AsText(bytes));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 namespace plat {
@@ -24,6 +25,23 @@ constexpr std::string_view Trim(std::string_view text, std::string_view blanks)
     if (first == std::string_view::npos)
         return {};
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// `text` with each "\n" (a backslash and an n) made a line feed: how our one-line text
+// tables write a text of several lines.
+inline std::string UnescapeLineFeeds(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            out += '\n';
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
 }
 
 // The longest start of the UTF-8 `text` of at most `maxBytes` bytes that does not end in

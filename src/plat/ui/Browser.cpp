@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "plat/sys/Resources.h"
 #include "plat/ui/Shell.h"
 #include "plat/ui/WindowImpl.h"
 
@@ -20,6 +21,8 @@ namespace plat {
 
 namespace {
 
+// The text of the page shown instead of one that cannot be had, in the string table.
+constexpr unsigned kCannotShowPageString = 132;
 // Posted to itself: the navigation asked for is loaded once its caller has returned.
 constexpr UINT kLoadPending = WM_USER + 1;
 // Links that open another window are rewritten to this scheme and the link's number.
@@ -104,7 +107,7 @@ Loaded ReadPage(const QUrl& url) {
 
 QString ErrorPage(const QString& url) {
     return QStringLiteral("<html><head><title>%1</title></head><body><p>%1</p><p>%2</p></body></html>")
-        .arg(QString::fromUtf8("无法显示此页"), url.toHtmlEscaped());
+        .arg(QString::fromStdString(res::LoadString(kCannotShowPageString)), url.toHtmlEscaped());
 }
 
 class BrowserWidget : public detail::Bridged<QTextBrowser> {

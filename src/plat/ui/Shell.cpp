@@ -15,6 +15,7 @@
 #include "plat/sys/ChildReaper.h"
 #include "plat/sys/Process.h"
 #include "plat/sys/QuitRequest.h"
+#include "plat/sys/Resources.h"
 #include "plat/ui/Bitmap.h"
 #include "plat/ui/BitmapImpl.h"
 #include "plat/ui/MessageLoop.h"
@@ -24,6 +25,12 @@
 namespace plat {
 
 namespace {
+
+// The buttons' labels in the string table.
+constexpr unsigned kOkString = 128;
+constexpr unsigned kCancelString = 129;
+constexpr unsigned kYesString = 130;
+constexpr unsigned kNoString = 131;
 
 std::function<int(const MessageBoxCall&)>& Responder() {
     static std::function<int(const MessageBoxCall&)> responder;
@@ -159,20 +166,20 @@ int MessageBox(HWND owner, std::string_view text, std::string_view caption, UINT
     default: break;
     }
     std::vector<std::pair<QPushButton*, int>> buttons;
-    const auto add = [&](const char* label, QMessageBox::ButtonRole role, int id) {
-        buttons.emplace_back(box->addButton(QString::fromUtf8(label), role), id);
+    const auto add = [&](unsigned label, QMessageBox::ButtonRole role, int id) {
+        buttons.emplace_back(box->addButton(QString::fromStdString(res::LoadString(label)), role), id);
     };
     switch (type & 0xF) {
     case MB_OKCANCEL:
-        add("确定", QMessageBox::AcceptRole, IDOK);
-        add("取消", QMessageBox::RejectRole, IDCANCEL);
+        add(kOkString, QMessageBox::AcceptRole, IDOK);
+        add(kCancelString, QMessageBox::RejectRole, IDCANCEL);
         break;
     case MB_YESNO:
-        add("是", QMessageBox::YesRole, IDYES);
-        add("否", QMessageBox::NoRole, IDNO);
+        add(kYesString, QMessageBox::YesRole, IDYES);
+        add(kNoString, QMessageBox::NoRole, IDNO);
         break;
     default:
-        add("确定", QMessageBox::AcceptRole, IDOK);
+        add(kOkString, QMessageBox::AcceptRole, IDOK);
         break;
     }
     // Our own loop, not the box's: a quit ends it like every other loop of the program.

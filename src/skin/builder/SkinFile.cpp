@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "skin/builder/SkinTexts.h"
 #include "skin/resources/CResourceManager.h"
 #include "skin/xml/XMLNode.h"
 
@@ -17,8 +18,10 @@ plat::Result<std::shared_ptr<_tagXMLNode>> ReadSkinFile(std::string_view name)
     XMLParseInfo info;
     auto root = std::make_shared<_tagXMLNode>();
     const char* text = bytes->data();
-    if (root->Load(text, info) && !root->name.empty())
+    if (root->Load(text, info) && !root->name.empty()) {
+        TranslateSkinTexts(*root, LoadSkinTexts());
         return root;
+    }
     std::string reason = "does not parse";
     if (info.errorOccurred) {
         reason += ": " + info.errorString;

@@ -9,6 +9,9 @@
 
 namespace {
 
+// Pixels kept free between a tick label and the control's edge.
+constexpr int kLabelSlack = 2;
+
 // How strongly a disabled slider's thumb shows.
 constexpr std::uint8_t kDisabledThumbAlpha = 110;
 
@@ -245,7 +248,11 @@ void CSliderCtrlEx::DrawTicks(plat::DC& dc) const
     for (std::size_t i = 0; i < labels_.size(); ++i) {
         const int x = LabelX(static_cast<int>(i));
         const plat::Size text = dc.GetTextExtent(labels_[i]);
-        plat::Rect box{x - text.cx / 2, kTickTop - text.cy - 5, x + text.cx, kTickTop - 5};
+        // Centred over its tick, but kept inside the control: the end ticks sit near its edges.
+        // The box is wider than the text, which a scaled screen may draw a pixel wider than
+        // measured.
+        const int left = std::max(0, std::min(x - text.cx / 2, GetClientRect().Width() - text.cx - kLabelSlack));
+        plat::Rect box{left, kTickTop - text.cy - 5, left + text.cx + text.cx / 2, kTickTop - 5};
         dc.DrawText(labels_[i], box, plat::DT_LEFT | plat::DT_SINGLELINE | plat::DT_VCENTER | plat::DT_END_ELLIPSIS);
         dc.DrawLine({x, kTickTop}, {x, kTickTop + kTickLength}, enabled ? kTickColor : kDisabledColor);
     }

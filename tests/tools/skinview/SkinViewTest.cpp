@@ -183,6 +183,39 @@ TEST_F(SkinView, PrintsWhatIsWrongWithTheSkin)
     EXPECT_EQ(printed.find(missing), printed.rfind(missing)) << printed;
 }
 
+// The settings window in each language: the option and the locale give the same picture,
+// the languages different ones, and the ratio doubles every side.
+TEST_F(SkinView, DrawsInTheLanguageAndAtTheRatioAsked)
+{
+    const auto render = [&](const std::string& prefix, const std::string& options, const std::string& name) {
+        const std::string png = scratch_.Path() + name;
+        const int status = test::Run(prefix + test::Quoted(kTool) + " --dialog 106 " + options + " -o " +
+                                     test::Quoted(png) + " >/dev/null 2>&1");
+        EXPECT_EQ(status, 0) << options;
+        auto picture = plat::Bitmap::Load(png);
+        return picture ? std::move(*picture) : plat::Bitmap();
+    };
+    const auto same = [](const plat::Bitmap& a, const plat::Bitmap& b) {
+        if (a.Width() != b.Width() || a.Height() != b.Height())
+            return false;
+        for (int y = 0; y < a.Height(); ++y)
+            for (int x = 0; x < a.Width(); ++x)
+                if (a.Pixel(x, y) != b.Pixel(x, y))
+                    return false;
+        return true;
+    };
+    const plat::Bitmap english = render("", "--lang en --scale 2", "en.png");
+    const plat::Bitmap chinese = render("", "--lang zh --scale 2", "zh.png");
+    const plat::Bitmap byLocale = render("LC_ALL=en_GB.UTF-8 ", "--scale 2", "locale.png");
+    const plat::Bitmap byRatio = render("LC_ALL=en_GB.UTF-8 QT_SCALE_FACTOR=2 ", "", "ratio.png");
+    ASSERT_EQ(english.Width(), 1100);
+    ASSERT_EQ(english.Height(), 620);
+    EXPECT_TRUE(same(english, byLocale));
+    EXPECT_TRUE(same(english, byRatio));
+    EXPECT_FALSE(same(english, chinese));
+    EXPECT_EQ(render("", "--lang en --scale 1", "small.png").Width(), 550);
+}
+
 struct BadInput {
     const char* name;
     std::string arguments;
@@ -220,7 +253,10 @@ INSTANTIATE_TEST_SUITE_P(
                     BadInput{"NotANumber", "--dialog main", "--dialog needs a number"},
                     BadInput{"TooManyTabs", "--dialog 102 --tabs 1000", "--tabs takes at most"},
                     BadInput{"TwoSkins", "--skin SCRATCH/broken SCRATCH/junk.zip", "one skin at a time"},
-                    BadInput{"UnknownOption", "--dialog 102 --colour red", "unknown option --colour"}),
+                    BadInput{"UnknownOption", "--dialog 102 --colour red", "unknown option --colour"},
+                    BadInput{"UnknownLanguage", "--dialog 102 --lang de", "--lang takes zh or en, not \"de\""},
+                    BadInput{"ScaleZero", "--dialog 102 --scale 0", "--scale takes 1 to 4"},
+                    BadInput{"ScaleTooLarge", "--dialog 102 --scale 5", "--scale takes 1 to 4"}),
     [](const testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
 
 // Ends the test binary when a shown dialog outlives its close: a loop that never ends would
