@@ -2,7 +2,6 @@
 // test window, and the engine plays the macro back to the same effect on a fresh window.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <thread>
 
 #include "EngineTestSupport.h"
@@ -38,8 +37,7 @@ protected:
     {
         if (!display_.Get())
             GTEST_SKIP() << "no Xvfb to run a private display";
-        ::setenv("DISPLAY", display_.Name().c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        desktoptest::UseDisplay(display_.Name());
     }
 
     void Key(KeySym symbol, bool down)

@@ -1,6 +1,7 @@
 #include "TestWindowProcess.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 
 #include "DesktopTestLayout.h"
@@ -8,6 +9,12 @@
 #include "support/WaitUntil.h"
 
 namespace desktoptest {
+
+void UseDisplay(const std::string& name)
+{
+    ::setenv("DISPLAY", name.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
 
 bool TestWindowProcess::Start(const std::string& logPath, const std::string& picturePath, int secondAfterMs)
 {

@@ -9,6 +9,9 @@
 
 namespace desktoptest {
 
+// Points this process and the programs it starts (Qt ones included) at display `name`.
+void UseDisplay(const std::string& name);
+
 // The desktop test window (DesktopTestWindow.cpp) running on the display DISPLAY names, and
 // what it noted.
 class TestWindowProcess {

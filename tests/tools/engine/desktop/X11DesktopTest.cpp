@@ -3,7 +3,6 @@
 
 #include <QImage>
 
-#include <cstdlib>
 #include <optional>
 
 #include "EngineLog.h"
@@ -48,8 +47,7 @@ protected:
     {
         if (!display_.Get())
             GTEST_SKIP() << "no Xvfb to run a private display";
-        ::setenv("DISPLAY", display_.Name().c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        desktoptest::UseDisplay(display_.Name());
         desktop_ = Morvane::OpenX11Desktop(engineLog_);
         ASSERT_TRUE(desktop_);
         ASSERT_TRUE(Save(Pattern(24), picturePath_));
