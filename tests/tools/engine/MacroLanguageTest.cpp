@@ -256,6 +256,16 @@ TEST(MacroLanguageTest, CheckingFindsEveryMistakeWithoutFollowOns)
               (std::vector<std::string>{"line 1: unknown command 'fly'", "line 3: 'repeat' takes at most one count",
                                         "line 4: unknown variable $nobody", "line 6: no sub named none"}));
     EXPECT_TRUE(Morvane::CheckMacro("log fine\n").empty());
+    const auto many = Morvane::CheckMacro(std::string(1000, '\n') + std::string(5000, 'x') + "\n" +
+                                          [] {
+                                              std::string lines;
+                                              for (int i = 0; i < 10000; ++i)
+                                                  lines += "fly\n";
+                                              return lines;
+                                          }());
+    ASSERT_EQ(many.size(), 101u);
+    EXPECT_EQ(many.front(), "line 1001: unknown command '" + std::string(5000, 'x') + "'");
+    EXPECT_EQ(many.back(), "more mistakes: the first 100 are shown");
 }
 
 }  // namespace

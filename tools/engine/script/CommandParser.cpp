@@ -7,6 +7,7 @@
 #include "Evaluator.h"
 #include "ExpressionParser.h"
 #include "Functions.h"
+#include "LineText.h"
 #include "PluginFileName.h"
 #include "TextTemplate.h"
 #include "WindowMatch.h"
@@ -30,11 +31,6 @@ constexpr Range kWheelRange {-1000, 1000};
 constexpr Range kCountRange {0, 1000000000};
 constexpr Range kToleranceRange {0, 255};
 constexpr Range kColourRange {0, 0xFFFFFF};
-
-std::string_view Trim(std::string_view text)
-{
-    return plat::Trim(text, " \t\r\v\f");
-}
 
 // Answers the constant-folding of an expression: no variable and no function has a value.
 class NoContext : public IEvalContext {
@@ -142,7 +138,7 @@ private:
             if (auto match = CWindowMatch::Parse(text); !match)
                 return Fail(match.Error());
         }
-        return AddText(Trim(text));
+        return AddText(TrimBlanks(text));
     }
 
     // "TEXT keyword EXPR": splits off the last " keyword " when one expression follows it.
@@ -166,7 +162,7 @@ private:
         }
         if (!parser_->AtEnd())
             return {text, std::nullopt};
-        return {Trim(text.substr(0, at)), std::move(*expr)};
+        return {TrimBlanks(text.substr(0, at)), std::move(*expr)};
     }
 
     // [in X Y W H] [tolerance T] [timeout MS], into the search slots.
@@ -323,7 +319,7 @@ plat::Status CommandParser::ParseArguments()
         for (std::string_view text = rest_; !text.empty();) {
             const std::size_t end = text.find_first_of(" \t");
             words.push_back(LowerAscii(text.substr(0, end)));
-            text = end == std::string_view::npos ? std::string_view() : Trim(text.substr(end));
+            text = end == std::string_view::npos ? std::string_view() : TrimBlanks(text.substr(end));
         }
         static constexpr std::string_view kButtons[] = {"left", "middle", "right"};
         static constexpr std::string_view kKinds[] = {"double", "down", "up"};
@@ -354,11 +350,11 @@ plat::Status CommandParser::ParseArguments()
         if (!context_.userVars.contains(name))
             return Fail("'set' needs a variable declared with @var, not '" + name + "'");
         statement_.args = {name};
-        return AddText(end == std::string_view::npos ? std::string_view() : Trim(rest_.substr(end)));
+        return AddText(end == std::string_view::npos ? std::string_view() : TrimBlanks(rest_.substr(end)));
     }
     case Op::Let: {
         const std::size_t equals = rest_.find('=');
-        const std::string name(Trim(rest_.substr(0, equals)));
+        const std::string name(TrimBlanks(rest_.substr(0, equals)));
         if (equals == std::string_view::npos || !IsVarName(name) || IsReservedWord(name))
             return Fail("'let' needs NAME = VALUE (NAME: letters, digits and '_', not a word of the language)");
         if (context_.userVars.contains(name))
@@ -421,13 +417,6 @@ plat::Status CommandParser::ParseArguments()
 }
 
 }  // namespace
-
-std::string LowerAscii(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), plat::AsciiLower);
-    return lower;
-}
 
 bool IsVarName(std::string_view name)
 {

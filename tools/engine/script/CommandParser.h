@@ -21,9 +21,6 @@ struct CommandContext {
 // keywords end, else and sub, whose structure the macro parser keeps. Errors lack the line.
 plat::Result<Statement> ParseCommand(std::string_view word, std::string_view rest, const CommandContext& context);
 
-// Commands, keywords and their options ignore the case of ASCII letters.
-std::string LowerAscii(std::string_view text);
-
 // "letters, digits and '_', not starting with a digit, at most 64".
 bool IsVarName(std::string_view name);
 
