@@ -85,10 +85,12 @@ void SetKeySymbols(Display* display, const std::vector<std::pair<KeyCode, KeySym
 }
 
 // A client looks the new map up when it hears of the change; it must have done so before
-// the keys arrive, and must still find it when it reads them. Nothing tells when it has:
-// these are generous for a busy machine.
+// the keys arrive, and must still find it when it reads them, which may be long after they
+// were sent when it is busy with each key. Nothing tells when it has: these are generous
+// for a busy machine.
 constexpr auto kMapSettles = std::chrono::milliseconds(40);
 constexpr auto kMapInUse = std::chrono::milliseconds(150);
+constexpr auto kMapInUsePerKey = std::chrono::milliseconds(5);
 
 void Press(Display* display, const std::vector<Stroke>& strokes)
 {
@@ -183,7 +185,7 @@ void TypeText(Display* display, std::string_view utf8)
         Press(display, strokes);
         if (!mapping.empty()) {
             XSync(display, False);
-            std::this_thread::sleep_for(kMapInUse);
+            std::this_thread::sleep_for(kMapInUse + kMapInUsePerKey * static_cast<int>(strokes.size()));
         }
     }
     if (usedCodes > 0) {

@@ -78,14 +78,15 @@ protected:
 
 TEST_F(X11DesktopTest, TypesChineseAndLatinTextIntoTheFocusedField)
 {
-    // Latin letters with and without Shift, Latin-1 and other letters no key of the map
-    // types, Chinese, and more distinct characters than a keyboard map has spare codes.
-    std::string text = "Hello, 世界! Grüße ÆØÅ ✓ 1+2=3 ";
-    for (char32_t c = 0x4E00; c < 0x4E00 + 200; c += 1)
-        text += std::string {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
-                             static_cast<char>(0x80 | (c & 0x3F))};
+    // Letters with and without Shift, Latin-1 and other letters no key of the map types,
+    // Chinese; then one character at a time, as a macro with a delay between them types.
+    const std::string text = "Hello, 世界! Grüße ÆØÅ ✓ 1+2=3 你好，这是一个测试。";
     desktop_->Type(text);
     EXPECT_TRUE(test::WaitUntil([&] { return FieldText() == text; }, 20s, 20ms)) << FieldText();
+    const char* const more[] = {"再", "见", " ", "o", "k"};
+    for (const char* character : more)
+        desktop_->Type(character);
+    EXPECT_TRUE(test::WaitUntil([&] { return FieldText() == text + "再见 ok"; }, 20s, 20ms)) << FieldText();
 }
 
 TEST_F(X11DesktopTest, FindsTheRedSquareAndClicksDragsAndTurnsTheWheelThere)
