@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "MacroScript.h"
+#include "Hotkey.h"
 #include "app/HotkeyText.h"
 #include "desktop/RecordedMacro.h"
 #include "desktop/X11Recorder.h"
