@@ -15,6 +15,10 @@
 #include "support/ScratchFolder.h"
 #include "support/WaitUntil.h"
 
+// Last: Xlib's macros (Status, None, ...) clash with names in the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -214,6 +218,48 @@ TEST_F(X11DesktopTest, WaitsForTheSecondWindowAndActivatesIt)
     EXPECT_TRUE(desktop_->Activate(main->id));
     EXPECT_TRUE(test::WaitUntil([&] { return desktop_->Windows().back().id == main->id; }, 5s));
     EXPECT_FALSE(desktop_->Activate(0x7FFFFFF));
+}
+
+// The test plays the window manager: it publishes the EWMH lists and takes the requests.
+TEST_F(X11DesktopTest, WithAWindowManagerItsListsAreReadAndActivationIsAskedOfIt)
+{
+    std::vector<Morvane::WindowInfo> windows;
+    ASSERT_TRUE(test::WaitUntil([&] { return (windows = desktop_->Windows()).size() == 2; }, 10s, 50ms));
+    const unsigned long main = windows[0].title == kMainTitle ? windows[0].id : windows[1].id;
+    const unsigned long second = main == windows[0].id ? windows[1].id : windows[0].id;
+
+    Display* x = display_.Get();
+    const Window root = DefaultRootWindow(x);
+    auto setWindows = [&](Window on, const char* name, std::vector<unsigned long> ids) {
+        XChangeProperty(x, on, XInternAtom(x, name, False), XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(ids.data()), static_cast<int>(ids.size()));
+    };
+    const Window check = XCreateSimpleWindow(x, root, 0, 0, 1, 1, 0, 0, 0);
+    setWindows(root, "_NET_SUPPORTING_WM_CHECK", {check});
+    setWindows(check, "_NET_SUPPORTING_WM_CHECK", {check});
+    setWindows(root, "_NET_CLIENT_LIST_STACKING", {second, main});
+    setWindows(root, "_NET_ACTIVE_WINDOW", {second});
+    unsigned long extents[] = {2, 3, 20, 4};  // left, right, top, bottom
+    XChangeProperty(x, main, XInternAtom(x, "_NET_FRAME_EXTENTS", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(extents), 4);
+    XSelectInput(x, root, SubstructureRedirectMask);
+    XSync(x, False);
+
+    windows = desktop_->Windows();
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_EQ(windows[0].id, second);
+    EXPECT_EQ(windows[1].id, main);
+    EXPECT_EQ(windows[1].rect, (Morvane::ScreenRect {kMainAt.x - 2, kMainAt.y - 20, kMainSize.x + 5, kMainSize.y + 24}));
+    ASSERT_TRUE(desktop_->ActiveWindow());
+    EXPECT_EQ(desktop_->ActiveWindow()->id, second);
+
+    ASSERT_TRUE(desktop_->Activate(main));
+    XEvent event {};
+    EXPECT_TRUE(test::WaitUntil([&] { return XCheckTypedEvent(x, ClientMessage, &event); }, 5s, 10ms));
+    EXPECT_EQ(event.xclient.message_type, XInternAtom(x, "_NET_ACTIVE_WINDOW", False));
+    EXPECT_EQ(event.xclient.window, main);
+    EXPECT_EQ(event.xclient.data.l[0], 2);  // a pager's request
+    XDestroyWindow(x, check);
 }
 
 TEST_F(X11DesktopTest, TheClipboardGoesBothWays)
