@@ -50,6 +50,7 @@ constexpr unsigned kHotkeyMasks = ShiftMask | ControlMask | Mod1Mask;
 
 constexpr int kMaxWheelSteps = 1000;
 constexpr auto kClipboardWait = std::chrono::seconds(2);
+constexpr auto kGiveBackKeysAfter = std::chrono::seconds(1);
 
 class X11Desktop : public IDesktop {
 public:
@@ -68,10 +69,17 @@ public:
         XkbSetDetectableAutoRepeat(events_, True, nullptr);
         XFlush(events_);
         thread_ = std::thread([this] { EventLoop(); });
+        giveBackThread_ = std::thread([this] { GiveBackWhenIdle(); });
     }
 
     ~X11Desktop() override
     {
+        {
+            std::lock_guard lock(inputMutex_);
+            closing_ = true;
+        }
+        typed_.notify_all();
+        giveBackThread_.join();
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
@@ -164,8 +172,11 @@ public:
 
     void Type(std::string_view utf8) override
     {
-        std::lock_guard lock(inputMutex_);
-        TypeText(input_, utf8);
+        {
+            std::lock_guard lock(inputMutex_);
+            lender_.Type(utf8);
+        }
+        typed_.notify_all();
     }
 
     std::optional<Picture> Capture(ScreenRect region) override
@@ -247,6 +258,24 @@ private:
         XFlush(input_);
     }
 
+    // Lent key codes go back to the map once nothing was typed for a while.
+    void GiveBackWhenIdle()
+    {
+        std::unique_lock lock(inputMutex_);
+        while (!closing_) {
+            if (!lender_.Lends()) {
+                typed_.wait(lock);
+                continue;
+            }
+            const auto due = lender_.LastKey() + kGiveBackKeysAfter;
+            if (std::chrono::steady_clock::now() >= due)
+                lender_.GiveBack();
+            else
+                typed_.wait_until(lock, due);
+        }
+        lender_.GiveBack();
+    }
+
     void EventLoop()
     {
         for (;;) {
@@ -320,6 +349,10 @@ private:
     Window requestor_;   // where other programs put the CLIPBOARD text asked of them
     Atom wakeAtom_ = 0;
     std::optional<CScreenCapture> capture_;  // on the input connection, gone before it
+    CKeyLender lender_ {input_};             // on the input connection
+    std::condition_variable typed_;          // with inputMutex_
+    bool closing_ = false;                   // with inputMutex_
+    std::thread giveBackThread_;
     CClipboardOwner clipboard_;              // on the event connection
 
     std::mutex inputMutex_;  // the input connection, shared by run threads and Wake

@@ -3,10 +3,11 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "plat/sys/Text.h"
@@ -35,12 +36,13 @@ public:
         XFree(map);
     }
 
-    // A key that types `symbol` without AltGr: its code, and whether Shift is needed.
-    std::optional<Stroke> Find(KeySym symbol) const
+    // A key that types `symbol` without AltGr: its code, and whether Shift is needed. Codes
+    // in `skipped` do not count.
+    std::optional<Stroke> Find(KeySym symbol, const std::set<KeyCode>& skipped) const
     {
         for (int level : {0, 1}) {
             for (std::size_t code = 0; perCode_ > level && code < Codes(); ++code) {
-                if (symbols_[code * perCode_ + level] == symbol)
+                if (symbols_[code * perCode_ + level] == symbol && !skipped.count(static_cast<KeyCode>(first_ + code)))
                     return Stroke {static_cast<KeyCode>(first_ + code), level == 1};
             }
         }
@@ -140,60 +142,83 @@ std::vector<char32_t> DecodeUtf8(std::string_view text)
     return characters;
 }
 
-void TypeText(Display* display, std::string_view utf8)
+void CKeyLender::AwaitClients() const
+{
+    const auto ready = lastKey_ + kMapInUse + kMapInUsePerKey * static_cast<int>(keysSinceChange_);
+    std::this_thread::sleep_until(ready);
+}
+
+void CKeyLender::Type(std::string_view utf8)
 {
     const std::vector<char32_t> characters = DecodeUtf8(utf8);
-    const KeyboardMap keyboard(display);
-    const std::vector<KeyCode> spare = keyboard.Spare();
-    std::size_t usedCodes = 0;  // the first of `spare`
+    const KeyboardMap keyboard(display_);
+    std::set<KeyCode> lentBefore;  // in `keyboard`, with symbols that may change below
+    for (const auto& entry : lent_)
+        lentBefore.insert(entry.second);
+    std::vector<KeyCode> free = keyboard.Spare();
     std::size_t next = 0;
     while (next < characters.size()) {
-        // As much of the text as the spare codes allow for the symbols the map lacks.
-        std::map<KeySym, KeyCode> borrowed;
+        // As much of the text as the codes allow: free ones first, then lent ones that this
+        // part does not use.
+        std::vector<std::pair<KeyCode, KeySym>> changes;
+        std::set<KeyCode> used;
         std::vector<Stroke> strokes;
         for (; next < characters.size(); ++next) {
             const KeySym symbol = KeySymOfCharacter(characters[next]);
             if (symbol == 0)
                 continue;
-            if (auto stroke = keyboard.Find(symbol)) {
-                strokes.push_back(*stroke);
-                continue;
-            }
-            if (auto known = borrowed.find(symbol); known != borrowed.end()) {
+            if (auto known = lent_.find(symbol); known != lent_.end()) {
+                used.insert(known->second);
                 strokes.push_back({known->second, false});
                 continue;
             }
-            if (spare.empty())
-                continue;  // a map with no free code: such characters cannot be typed
-            if (borrowed.size() == spare.size())
-                break;
-            const KeyCode code = spare[borrowed.size()];
-            borrowed.emplace(symbol, code);
+            if (auto stroke = keyboard.Find(symbol, lentBefore)) {
+                strokes.push_back(*stroke);
+                continue;
+            }
+            KeyCode code = 0;
+            if (!free.empty()) {
+                code = free.back();
+                free.pop_back();
+            } else {
+                const auto reusable = std::find_if(lent_.begin(), lent_.end(), [&](const auto& entry) { return !used.count(entry.second); });
+                if (reusable == lent_.end()) {
+                    if (lent_.empty())
+                        continue;  // a map with no free code: such characters cannot be typed
+                    break;
+                }
+                code = reusable->second;
+                lent_.erase(reusable);
+                AwaitClients();  // the code typed something else before
+            }
+            lent_.emplace(symbol, code);
+            used.insert(code);
+            changes.emplace_back(code, symbol);
             strokes.push_back({code, false});
         }
-        usedCodes = std::max(usedCodes, borrowed.size());
-        std::vector<std::pair<KeyCode, KeySym>> mapping;
-        for (const auto& [symbol, code] : borrowed)
-            mapping.emplace_back(code, symbol);
-        std::sort(mapping.begin(), mapping.end());
-        if (!mapping.empty()) {
-            // The codes of the part before are given new symbols at once: clearing them
-            // first would only make clients fetch the map once more.
-            SetKeySymbols(display, mapping);
+        if (!changes.empty()) {
+            std::sort(changes.begin(), changes.end());
+            SetKeySymbols(display_, changes);
+            keysSinceChange_ = 0;
             std::this_thread::sleep_for(kMapSettles);
         }
-        Press(display, strokes);
-        if (!mapping.empty()) {
-            XSync(display, False);
-            std::this_thread::sleep_for(kMapInUse + kMapInUsePerKey * static_cast<int>(strokes.size()));
-        }
+        Press(display_, strokes);
+        keysSinceChange_ += strokes.size();
+        lastKey_ = std::chrono::steady_clock::now();
     }
-    if (usedCodes > 0) {
-        std::vector<std::pair<KeyCode, KeySym>> cleared;
-        for (std::size_t i = 0; i < usedCodes; ++i)
-            cleared.emplace_back(spare[i], NoSymbol);
-        SetKeySymbols(display, cleared);
-    }
+}
+
+void CKeyLender::GiveBack()
+{
+    if (lent_.empty())
+        return;
+    AwaitClients();
+    std::vector<std::pair<KeyCode, KeySym>> cleared;
+    for (const auto& entry : lent_)
+        cleared.emplace_back(entry.second, NoSymbol);
+    std::sort(cleared.begin(), cleared.end());
+    SetKeySymbols(display_, cleared);
+    lent_.clear();
 }
 
 }  // namespace Morvane

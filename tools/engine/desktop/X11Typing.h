@@ -2,6 +2,8 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -14,9 +16,30 @@ KeySym KeySymOfCharacter(char32_t character);
 // The characters of UTF-8 `text`; a byte that starts no valid character is skipped.
 std::vector<char32_t> DecodeUtf8(std::string_view text);
 
-// Types `utf8` into the focused window through XTest, whatever the keyboard layout: a
-// character with no key in the current map gets a spare key code for the time it is typed,
-// and the map is put back afterwards.
-void TypeText(Display* display, std::string_view utf8);
+// Types into the focused window through XTest, whatever the keyboard layout: a character
+// with no key in the map is lent a key code the map leaves free. Lent codes keep their
+// symbols from one text to the next, so that typing one character at a time changes the
+// map once per new character, until they are given back. One connection, used by one
+// thread at a time.
+class CKeyLender {
+public:
+    explicit CKeyLender(Display* display) : display_(display) {}
+
+    void Type(std::string_view utf8);
+    bool Lends() const { return !lent_.empty(); }
+    // When the last key was sent.
+    std::chrono::steady_clock::time_point LastKey() const { return lastKey_; }
+    // Puts the map back as it was, once clients can have read the keys sent with it.
+    void GiveBack();
+
+private:
+    // Waits until a client busy with each key can have read the keys sent so far.
+    void AwaitClients() const;
+
+    Display* display_;
+    std::map<KeySym, KeyCode> lent_;
+    std::chrono::steady_clock::time_point lastKey_ {};
+    std::size_t keysSinceChange_ = 0;
+};
 
 }  // namespace Morvane

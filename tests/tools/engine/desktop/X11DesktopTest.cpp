@@ -65,6 +65,19 @@ protected:
     bool Saw(const std::string& line) const { return window_.Saw(line); }
     std::string FieldText() const { return window_.FieldText(); }
 
+    // The display's keyboard map, every symbol of every code.
+    std::string KeyboardMap() const
+    {
+        int first = 0, last = 0, perCode = 0;
+        XDisplayKeycodes(display_.Get(), &first, &last);
+        KeySym* map = XGetKeyboardMapping(display_.Get(), static_cast<KeyCode>(first), last - first + 1, &perCode);
+        std::string text;
+        for (int i = 0; i < (last - first + 1) * perCode; ++i)
+            text += std::to_string(map[i]) + " ";
+        XFree(map);
+        return text;
+    }
+
     Picture Screen() const
     {
         auto screen = desktop_->Capture({0, 0, 10000, 10000});
@@ -84,6 +97,7 @@ TEST_F(X11DesktopTest, TypesChineseAndLatinTextIntoTheFocusedField)
 {
     // Letters with and without Shift, Latin-1 and other letters no key of the map types,
     // Chinese; then one character at a time, as a macro with a delay between them types.
+    const std::string before = KeyboardMap();
     const std::string text = "Hello, 世界! Grüße ÆØÅ ✓ 1+2=3 你好，这是一个测试。";
     desktop_->Type(text);
     EXPECT_TRUE(test::WaitUntil([&] { return FieldText() == text; }, 20s, 20ms)) << FieldText();
@@ -91,6 +105,9 @@ TEST_F(X11DesktopTest, TypesChineseAndLatinTextIntoTheFocusedField)
     for (const char* character : more)
         desktop_->Type(character);
     EXPECT_TRUE(test::WaitUntil([&] { return FieldText() == text + "再见 ok"; }, 20s, 20ms)) << FieldText();
+    // The key codes lent go back to the map once nothing more is typed.
+    EXPECT_NE(KeyboardMap(), before);
+    EXPECT_TRUE(test::WaitUntil([&] { return KeyboardMap() == before; }, 5s, 50ms));
 }
 
 TEST_F(X11DesktopTest, FindsTheRedSquareAndClicksDragsAndTurnsTheWheelThere)
