@@ -14,6 +14,8 @@
 #include "skin/SkinTestDialog.h"
 #include "skin/controls/CControlUI.h"
 #include "skin/controls/CUIChoiceBox.h"
+#include "skin/controls/CUISliderCtrl.h"
+#include "support/PinnedLanguage.h"
 #include "support/ScratchFolder.h"
 #include "ui/CEulaDlg.h"
 #include "ui/CInstructionsDlg.h"
@@ -138,6 +140,28 @@ TEST_F(ShippedDialogs, TheStatementShowsItsTextAndCloses)
     EXPECT_LE(TextWidth(*link, link->GetText()), PlaceOf(*dialog, 2005).Width());
     EXPECT_EQ(link->IsVisible(), !std::string_view(CEulaDlg::ProductAddress()).empty());
     test::SaveShot(test::Capture(dialog->GetSafeHwnd()), "shipped-statement.png");
+}
+
+// In English the program's own texts and the shipped skin's are English, the layout that
+// the tests above check for Chinese held by the caption check of the skin's tests.
+TEST_F(ShippedDialogs, InEnglishTheSettingsAndTheStatementSpeakEnglish)
+{
+    test::PinnedLanguage english(plat::res::Language::kEnglish);
+    const auto settings = test::OpenDialog<CSetupOptionDlg>(plat::HWND{0}, helper_);
+    ASSERT_NE(settings->GetRootControl(), nullptr);
+    EXPECT_EQ(settings->GetCaptionText(), "Settings");
+    EXPECT_EQ(settings->FindControl(1)->GetText(), "Save settings");
+    const auto slider = std::dynamic_pointer_cast<CUISliderCtrl>(settings->FindControl(501));
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->GetTickLabels(),
+              (std::vector<std::string>{"Lowest", "Low", "Normal", "Raised", "High", "Highest"}));
+    test::SaveShot(test::Capture(settings->GetSafeHwnd()), "shipped-settings-en.png");
+
+    const auto statement = test::OpenDialog<CEulaDlg>(plat::HWND{0});
+    ASSERT_NE(statement->GetRootControl(), nullptr);
+    EXPECT_EQ(statement->GetCaptionText(), "Statement");
+    EXPECT_TRUE(statement->FindControl(2001)->GetText().starts_with("By using this program"));
+    test::SaveShot(test::Capture(statement->GetSafeHwnd()), "shipped-statement-en.png");
 }
 
 // The main window with the instructions page as its only page, laid out as the program lays
