@@ -121,8 +121,9 @@ public:
     }
 
     void doAction(const QString& name) override {
+        // Posted: what the click starts (a modal dialog) must not hold up the caller.
         if ((name == pressAction() || name == toggleAction()) && Pressable(Describe().role)) {
-            SendMessage(Handle(), BM_CLICK);
+            PostMessage(Handle(), BM_CLICK);
             return;
         }
         QAccessibleWidget::doAction(name);
@@ -190,7 +191,7 @@ QAccessible::State ItemAccessible::state() const {
 }
 
 void ItemAccessible::doAction(const QString& name) {
-    if (name == pressAction() && Item()) SendMessage(owner_->Handle(), WM_ACCESSIBLEACTION, static_cast<WPARAM>(index_));
+    if (name == pressAction() && Item()) PostMessage(owner_->Handle(), WM_ACCESSIBLEACTION, static_cast<WPARAM>(index_));
 }
 
 // Our windows that Qt does not draw itself; Qt's own controls (edits, lists) keep the

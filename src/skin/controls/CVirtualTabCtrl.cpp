@@ -207,6 +207,7 @@ void CVirtualTabCtrl::SelectByKey(int index)
 void CVirtualTabCtrl::Describe(plat::AccessibleDescription& d) const
 {
     d.role = plat::AccessibleRole::PageTabList;
+    d.name.clear();  // the window's text is its class name, nothing to read out
     for (int i = 0; i < GetTabCount(); ++i) {
         plat::AccessibleItem item{plat::AccessibleRole::PageTab, GetTab(i).text, {}, i == selected_};
         const int shown = i - firstVisible_;

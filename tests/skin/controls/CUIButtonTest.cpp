@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "plat/ui/Accessibility.h"
 #include "plat/ui/DC.h"
 #include "plat/ui/TestInput.h"
 #include "plat/ui/ToolTip.h"
@@ -288,6 +289,46 @@ TEST(CUIButton, ButtonsWithoutToolTipShowNone)
     plat::test::MouseMove(d.Hwnd(), {5, 5});
     plat::test::Pump(700);
     EXPECT_EQ(plat::test::ShownToolTip(), "");
+}
+
+// A screen reader names a button by its caption (its lines as one), else by its tooltip.
+TEST(CUIButton, AssistiveTechnologyReadsAPushButtonNamedByCaptionElseToolTip)
+{
+    struct Case {
+        const char* attributes;
+        const char* name;
+    };
+    for (const Case& c : {Case{R"(Text="Start" ToolTipsText="Starts the macro")", "Start"},
+                          Case{R"(Text="Save&Settings")", "Save Settings"},
+                          Case{R"(ToolTipsText="Close")", "Close"}, Case{"", ""}}) {
+        ButtonDialog d(c.attributes);
+        const plat::AccessibleDescription described = plat::DescribeAccessible(d.Hwnd());
+        EXPECT_EQ(described.role, plat::AccessibleRole::PushButton) << c.attributes;
+        EXPECT_EQ(described.name, c.name) << c.attributes;
+        EXPECT_FALSE(described.checkable);
+    }
+}
+
+// Tab reaches the button, Space and Enter press it; the focus mark (a frame in the colour
+// of the caption) shows only once the keyboard moved the focus.
+TEST(CUIButton, TheKeyboardReachesAndPressesItWithAFocusMarkOnlyThen)
+{
+    ButtonDialog d(kAllPictures + R"( ControlTextNormalColor="10,20,30")");
+    const auto seen = test::RecordNotifications(*d.dialog);
+    EXPECT_NE(d.button->GetStyle() & plat::WS_TABSTOP, 0u);
+    d.button->SetFocus();
+    plat::test::Pump(20);
+    EXPECT_EQ(Rgb(d.Shot(), 22, 40), kNormal) << "no mark while the focus came otherwise";
+
+    plat::test::Key(d.Hwnd(), plat::VK_TAB);
+    EXPECT_EQ(plat::GetFocus(), d.Hwnd()) << "the only stop keeps the focus";
+    plat::test::Pump(20);
+    EXPECT_EQ(Rgb(d.Shot(), 22, 40), 0x0A141Eu);
+    EXPECT_EQ(Rgb(d.Shot(), 25, 40), kNormal) << "a frame, not a fill";
+
+    plat::test::Key(d.Hwnd(), plat::VK_SPACE, U" ");
+    plat::test::Key(d.Hwnd(), plat::VK_RETURN, U"\r");
+    EXPECT_EQ(*seen, (test::Notifications{{0, kId}, {0, kId}}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "plat/ui/Accessibility.h"
 #include "plat/ui/TestInput.h"
 #include "skin/controls/CUICheckBox.h"
 #include "skin/controls/CUIRadioBox.h"
@@ -242,6 +243,36 @@ TEST(RadioBox, SettingEachBoxInTurnLeavesTheCheckedOne)
     EXPECT_EQ(Checks(*dialog, 300), (std::vector<bool>{false, false, true, false, false}));
     test::WindowOf(*dialog, 301)->SendMessage(plat::BM_SETCHECK, plat::BST_UNCHECKED);
     EXPECT_EQ(Checks(*dialog, 300), (std::vector<bool>{false, false, true, false, false}));
+}
+
+// A screen reader reads the boxes' kind, text and check state, and follows the state
+// however it changes.
+TEST(ChoiceBoxes, TellAssistiveTechnologyTheirKindTextAndCheck)
+{
+    const auto dialog = OpenControls(ModeGroup(400, 300) +
+                                     R"(<CheckBox ControlId="200" Text="Sound" Pos="200,80" ControlSize="0,0,120,30"/>)",
+                                     Strip());
+    const auto describe = [&](int id) { return plat::DescribeAccessible(test::WindowOf(*dialog, id)->GetSafeHwnd()); };
+    const auto checkedModes = [&] {
+        std::vector<bool> checked;
+        for (int id = 300; id < 305; ++id)
+            checked.push_back(describe(id).checked);
+        return checked;
+    };
+    auto mode = describe(302);
+    EXPECT_EQ(mode.role, plat::AccessibleRole::RadioButton);
+    EXPECT_EQ(mode.name, "Mode 2");
+    EXPECT_TRUE(mode.checkable);
+    auto sound = describe(200);
+    EXPECT_EQ(sound.role, plat::AccessibleRole::CheckBox);
+    EXPECT_EQ(sound.name, "Sound");
+    EXPECT_FALSE(sound.checked);
+
+    test::WindowOf(*dialog, 300)->SendMessage(plat::BM_SETCHECK, plat::BST_CHECKED);
+    plat::test::Click(dialog->FindControlWindow(303), {40, 15});
+    EXPECT_EQ(checkedModes(), (std::vector<bool>{false, false, false, true, false}));
+    dialog->FindControl(200)->SetChecked(true);
+    EXPECT_TRUE(describe(200).checked);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "plat/ui/Accessibility.h"
 #include "plat/ui/DC.h"
 #include "plat/ui/Edit.h"
 #include "plat/ui/TestInput.h"
@@ -274,6 +275,71 @@ TEST_F(TabStrip, ArrowsScrollTheRowUntilTheLastTabShows)
     EXPECT_EQ(strip_->GetFirstVisible(), 2);
     // Scrolling chose no page.
     EXPECT_EQ(strip_->GetSelected(), 0);
+}
+
+// With the keyboard the strip is one stop: the arrows move the selection (which pages
+// follow), scrolling the row until the selected tab shows whole, and stop at the ends.
+TEST_F(TabStrip, ArrowKeysSelectTheNeighbourAndScrollItIntoView)
+{
+    Open();
+    strip_->SetFixedWidth(true);
+    AddTabs(8);  // 784 wide in a row of 586
+    EXPECT_NE(strip_->GetStyle() & plat::WS_TABSTOP, 0u);
+    EXPECT_NE(strip_->SendMessage(plat::WM_GETDLGCODE) & plat::DLGC_WANTARROWS, 0);
+    strip_->SetFocus();
+    ASSERT_TRUE(strip_->SelectTab(0));
+    const auto selectedShowsWhole = [&] {
+        const int shown = strip_->GetSelected() - strip_->GetFirstVisible();
+        const auto& rects = strip_->GetVisibleRects();
+        return shown >= 0 && shown < static_cast<int>(rects.size()) &&
+               rects[static_cast<std::size_t>(shown)].Width() == CVirtualTabCtrl::kMinTabWidth;
+    };
+    for (int expected = 1; expected <= 7; ++expected) {
+        plat::test::Key(StripHwnd(), plat::VK_RIGHT);
+        EXPECT_EQ(strip_->GetSelected(), expected);
+        EXPECT_TRUE(selectedShowsWhole()) << "tab " << expected;
+    }
+    EXPECT_EQ(PagesShown(), (std::vector<bool>{false, false, false, false, false, false, false, true}));
+    plat::test::Key(StripHwnd(), plat::VK_RIGHT);
+    EXPECT_EQ(strip_->GetSelected(), 7);
+    for (int expected = 6; expected >= 0; --expected) {
+        plat::test::Key(StripHwnd(), plat::VK_LEFT);
+        EXPECT_EQ(strip_->GetSelected(), expected);
+        EXPECT_TRUE(selectedShowsWhole()) << "tab " << expected;
+    }
+    plat::test::Key(StripHwnd(), plat::VK_LEFT);
+    EXPECT_EQ(strip_->GetSelected(), 0);
+    EXPECT_EQ(strip_->GetFirstVisible(), 0);
+}
+
+// A screen reader sees a list of page tabs: their texts, which one is selected, where the
+// shown ones are; its action on a tab selects it.
+TEST_F(TabStrip, TellsAssistiveTechnologyItsTabs)
+{
+    Open();
+    strip_->SetFixedWidth(true);
+    AddTabs(8);
+    ASSERT_TRUE(strip_->SelectTab(1));
+    auto d = plat::DescribeAccessible(StripHwnd());
+    EXPECT_EQ(d.role, plat::AccessibleRole::PageTabList);
+    ASSERT_EQ(d.items.size(), 8u);
+    for (std::size_t i = 0; i < d.items.size(); ++i) {
+        EXPECT_EQ(d.items[i].role, plat::AccessibleRole::PageTab);
+        EXPECT_EQ(d.items[i].name, "Tab " + std::to_string(i));
+        EXPECT_EQ(d.items[i].selected, i == 1) << i;
+    }
+    EXPECT_EQ(d.items[0].rect, strip_->GetVisibleRects()[0]);
+    EXPECT_TRUE(d.items[7].rect.IsEmpty()) << "scrolled out of the row";
+
+    strip_->SendMessage(plat::WM_ACCESSIBLEACTION, 7);
+    EXPECT_EQ(strip_->GetSelected(), 7);
+    EXPECT_EQ(PagesShown().back(), true);
+    d = plat::DescribeAccessible(StripHwnd());
+    EXPECT_TRUE(d.items[7].selected);
+    EXPECT_FALSE(d.items[7].rect.IsEmpty()) << "the action brings the tab into view";
+    // An action on no tab does nothing.
+    strip_->SendMessage(plat::WM_ACCESSIBLEACTION, 8);
+    EXPECT_EQ(strip_->GetSelected(), 7);
 }
 
 TEST_F(TabStrip, ClickingTheLastVisibleTabScrollsItIntoView)
