@@ -92,7 +92,7 @@ void SetKeySymbols(Display* display, const std::vector<std::pair<KeyCode, KeySym
 // for a busy machine.
 constexpr auto kMapSettles = std::chrono::milliseconds(40);
 constexpr auto kMapInUse = std::chrono::milliseconds(150);
-constexpr auto kMapInUsePerKey = std::chrono::milliseconds(5);
+constexpr auto kMapInUsePerKey = std::chrono::milliseconds(10);
 
 void Press(Display* display, const std::vector<Stroke>& strokes)
 {
