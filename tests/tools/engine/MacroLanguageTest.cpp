@@ -115,6 +115,8 @@ TEST(MacroLanguageTest, EveryOperatorStatementAndMistake)
                                   "  log never\nend",
          "", {"m: hi Ann", "m: hi Ann"}},
         {"exit ends the run", "log a\nrepeat\n  exit\nend\nlog b", "", {"m: a", "ended"}},
+        {"references run together with more are one value, as when arguments were texts",
+         "@var base = 12\ndelay ${base}0\nlet t = $base$base & \"!\"\nlog $t", "", {"sleep 120", "m: 1212!"}},
         {"delay takes an expression and the speed", "@speed 200\nlet d = 100\ndelay d * 2 + 1", "", {"sleep 100"}},
 
         // Keyboard and mouse.

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "TextTemplate.h"
+
 namespace Morvane {
 
 namespace {
@@ -89,6 +91,17 @@ Evaluated Evaluate(const ExprNode& node, IEvalContext& context)
         return node.literal;
     case ExprNode::Kind::Variable:
         return context.Variable(node.name);
+    case ExprNode::Kind::Template: {
+        auto text = Substitute(node.name, [&](const std::string& name) -> plat::Result<std::string> {
+            auto value = context.Variable(name);
+            if (!value)
+                return plat::Result<std::string>::Failure(value.Error());
+            return value->Text();
+        });
+        if (!text)
+            return Evaluated::Failure(text.Error());
+        return Value(std::move(*text));
+    }
     case ExprNode::Kind::Call: {
         std::vector<Value> arguments;
         for (const auto& operand : node.operands) {

@@ -17,9 +17,9 @@ enum class Operator {
 // One node of a parsed expression; nodes are shared and never change once parsed, so a
 // copied macro shares them.
 struct ExprNode {
-    enum class Kind { Literal, Variable, Unary, Binary, Call } kind = Kind::Literal;
+    enum class Kind { Literal, Variable, Template, Unary, Binary, Call } kind = Kind::Literal;
     Value literal;
-    std::string name;  // the variable or the function
+    std::string name;  // the variable, the function or the template's text
     bool dollar = false;  // a variable written $name rather than name
     Operator op = Operator::Add;
     std::vector<std::shared_ptr<const ExprNode>> operands;

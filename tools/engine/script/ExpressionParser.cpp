@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "TextTemplate.h"
 #include "plat/sys/Text.h"
 
 namespace Morvane {
@@ -39,6 +40,8 @@ std::string Describe(const Token& token)
         return "a text";
     case TokenKind::Variable:
         return "'$" + token.text + "'";
+    case TokenKind::Template:
+        return "'" + token.text + "'";
     default:
         return "'" + token.text + "'";
     }
@@ -165,6 +168,19 @@ CExpressionParser::Parsed CExpressionParser::Primary(int depth)
         if (uses_.variable)
             uses_.variable(node.name);
         return MakeNode(std::move(node));
+    case TokenKind::Template: {
+        node.kind = ExprNode::Kind::Template;
+        node.name = token.text;
+        ++position_;
+        auto filled = Substitute(node.name, [this](const std::string& name) -> plat::Result<std::string> {
+            if (uses_.variable)
+                uses_.variable(name);
+            return std::string();
+        });
+        if (!filled)
+            return Parsed::Failure(filled.Error());
+        return MakeNode(std::move(node));
+    }
     case TokenKind::Name:
         if (IsReservedWord(token.text))
             break;

@@ -23,6 +23,28 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\r';
 }
 
+// Where a run of word characters and "$" references that starts at `begin` ends, and
+// whether it holds a reference: "${base}00" is one value, as when arguments were texts.
+std::pair<std::size_t, bool> WordRun(std::string_view text, std::size_t begin)
+{
+    std::size_t end = begin;
+    bool reference = false;
+    while (end < text.size()) {
+        if (text[end] == '$') {
+            auto read = ReadVarReference(text, end);
+            if (!read)
+                break;
+            end = read->end;
+            reference = true;
+        } else if (IsWordChar(text[end])) {
+            ++end;
+        } else {
+            break;
+        }
+    }
+    return {end, reference};
+}
+
 }  // namespace
 
 plat::Result<std::vector<Token>> Tokenize(std::string_view text)
@@ -47,7 +69,13 @@ plat::Result<std::vector<Token>> Tokenize(std::string_view text)
             return tokens;
         }
         const char c = text[i];
-        if (std::isdigit(static_cast<unsigned char>(c))) {
+        const auto [runEnd, hasReference] = WordRun(text, i);
+        const bool lone = c == '$' && ReadVarReference(text, i) && ReadVarReference(text, i)->end == runEnd;
+        if (hasReference && !lone) {
+            token.kind = TokenKind::Template;
+            token.text = text.substr(i, runEnd - i);
+            i = runEnd;
+        } else if (std::isdigit(static_cast<unsigned char>(c))) {
             std::size_t end = i;
             while (end < text.size() && IsWordChar(text[end]))
                 ++end;

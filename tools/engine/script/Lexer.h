@@ -13,6 +13,7 @@ enum class TokenKind {
     Text,      // "a \"quoted\" text"
     Name,      // a word: a variable, a function, and, or, not, in, tolerance...
     Variable,  // $name or ${name}
+    Template,  // references run together with more: ${base}00, $a$b
     Symbol,    // + - * / % & == != < <= > >= ( ) ,
     End,
 };
