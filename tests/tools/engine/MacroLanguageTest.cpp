@@ -175,7 +175,7 @@ TEST(MacroLanguageTest, EveryOperatorStatementAndMistake)
                                   "let h = s\nlet i = s\nlet j = s\nlet k = s\nlet l = s\nlet m = s\nlet n = s\n"
                                   "let o = s\nlet p = s",
          "", Ends(20, "the variables would hold more than 16777216 bytes")},
-        {"endless recursion", "call f\nsub f\n  call f\nend", "", Ends(3, "calls nested deeper than 64")},
+        {"endless recursion", "call f\nsub f\n  call f\nend", "", Ends(3, "calls nested deeper than 32")},
         {"random with its ends swapped", "let r = random(5, 1)", "",
          Ends(1, "random(5, 1): the first value is larger than the second")},
         {"a picture outside the plug-in folder", "let f = \"../secret.png\"\nfindimage $f", "",

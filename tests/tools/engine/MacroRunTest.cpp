@@ -147,6 +147,26 @@ TEST(MacroRunTest, LoopsThatNeverWaitStillPauseAndStop)
     }
 }
 
+TEST(MacroRunTest, TheDeepestMacroTheParserTakesRunsOnItsThread)
+{
+    // Calls as deep as they may go, each through blocks as deep as they may go, each block
+    // with an expression as deep as it may go: the run ends with its message, not the stack.
+    std::string deep = "(" + std::string(99, '(') + "1" + std::string(99, ')') + ")";
+    std::string text = "@name m\ncall f\nsub f\n";
+    for (int depth = 1; depth < Morvane::kMaxBlockDepth; ++depth)
+        text += "if " + deep + "\n";
+    text += "call f\n";
+    for (int depth = 1; depth < Morvane::kMaxBlockDepth; ++depth)
+        text += "end\n";
+    text += "end\n";
+    Harness h(text);
+    h.run->Start();
+    ASSERT_TRUE(h.FinishesSoon());
+    const auto lines = h.actions.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.front().find("calls nested deeper than 32"), std::string::npos) << lines.front();
+}
+
 TEST(MacroRunTest, RefusedConfirmationNeverStarts)
 {
     bool asked = false;

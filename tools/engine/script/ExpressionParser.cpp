@@ -1,7 +1,6 @@
 #include "ExpressionParser.h"
 
 #include <algorithm>
-#include <array>
 
 #include "TextTemplate.h"
 #include "plat/sys/Text.h"
@@ -10,26 +9,22 @@ namespace Morvane {
 
 namespace {
 
-struct BinaryLevel {
-    std::array<std::pair<std::string_view, Operator>, 6> operators;
+struct BinaryOperator {
+    std::string_view text;
+    Operator op;
+    int level;  // from 0, the loosest binding, to 5, the tightest
 };
 
-// From the loosest binding to the tightest; "and" and "or" are words, the rest symbols.
-const std::array<BinaryLevel, 5> kLevels {{
-    {{{{"or", Operator::Or}}}},
-    {{{{"and", Operator::And}}}},
-    {{{{"==", Operator::Equal}, {"!=", Operator::NotEqual}, {"<", Operator::Less}, {"<=", Operator::LessOrEqual},
-       {">", Operator::Greater}, {">=", Operator::GreaterOrEqual}}}},
-    {{{{"&", Operator::Join}}}},
-    {{{{"+", Operator::Add}, {"-", Operator::Subtract}}}},
-}};
-const BinaryLevel kProductLevel {{{{"*", Operator::Multiply}, {"/", Operator::Divide}, {"%", Operator::Remainder}}}};
-constexpr int kLevelCount = static_cast<int>(kLevels.size()) + 1;
-
-const BinaryLevel& Level(int level)
-{
-    return level < static_cast<int>(kLevels.size()) ? kLevels[level] : kProductLevel;
-}
+// "and" and "or" are words, the rest symbols.
+constexpr BinaryOperator kBinaryOperators[] = {
+    {"or", Operator::Or, 0},          {"and", Operator::And, 1},
+    {"==", Operator::Equal, 2},       {"!=", Operator::NotEqual, 2},      {"<", Operator::Less, 2},
+    {"<=", Operator::LessOrEqual, 2}, {">", Operator::Greater, 2},        {">=", Operator::GreaterOrEqual, 2},
+    {"&", Operator::Join, 3},         {"+", Operator::Add, 4},            {"-", Operator::Subtract, 4},
+    {"*", Operator::Multiply, 5},     {"/", Operator::Divide, 5},         {"%", Operator::Remainder, 5},
+};
+// What "not" applies to: a comparison and what binds tighter.
+constexpr int kComparisonLevel = 2;
 
 std::string Describe(const Token& token)
 {
@@ -94,30 +89,30 @@ bool CExpressionParser::EndsArgument() const
     return inList_ && token.kind == TokenKind::Symbol && token.text == "-" && token.spaceBefore && !token.spaceAfter;
 }
 
-CExpressionParser::Parsed CExpressionParser::Binary(int level, int depth)
+// Precedence climbing: one call per operator of a looser level than the one before, so
+// that a parenthesis costs three calls, not one per level.
+CExpressionParser::Parsed CExpressionParser::Binary(int minimumLevel, int depth)
 {
-    if (level == kLevelCount)
-        return Unary(depth);
-    auto left = Binary(level + 1, depth);
+    auto left = Unary(depth);
     if (!left)
         return left;
     for (;;) {
         const Token& token = Next();
         if ((token.kind != TokenKind::Symbol && token.kind != TokenKind::Name) || (depth == 0 && EndsArgument()))
             return left;
-        const auto& operators = Level(level).operators;
-        const auto found = std::find_if(operators.begin(), operators.end(), [&](const auto& entry) {
-            return !entry.first.empty() && plat::EqualsIgnoringAsciiCase(entry.first, token.text);
-        });
-        if (found == operators.end())
+        const auto* found = std::find_if(std::begin(kBinaryOperators), std::end(kBinaryOperators),
+                                         [&](const BinaryOperator& entry) {
+                                             return plat::EqualsIgnoringAsciiCase(entry.text, token.text);
+                                         });
+        if (found == std::end(kBinaryOperators) || found->level < minimumLevel)
             return left;
         ++position_;
-        auto right = Binary(level + 1, depth);
+        auto right = Binary(found->level + 1, depth);
         if (!right)
             return right;
         ExprNode node;
         node.kind = ExprNode::Kind::Binary;
-        node.op = found->second;
+        node.op = found->op;
         node.operands = {std::move(*left), std::move(*right)};
         left = MakeNode(std::move(node));
         if ((*left)->height > kMaxExpressionDepth)
@@ -137,7 +132,7 @@ CExpressionParser::Parsed CExpressionParser::Unary(int depth)
     else
         return Primary(depth);
     // "not" binds looser than comparisons: "not a == b" is "not (a == b)".
-    auto operand = op == Operator::Not ? Binary(2, depth + 1) : Unary(depth + 1);
+    auto operand = op == Operator::Not ? Binary(kComparisonLevel, depth + 1) : Unary(depth + 1);
     if (!operand)
         return operand;
     ExprNode node;

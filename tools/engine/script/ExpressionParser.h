@@ -40,7 +40,7 @@ private:
     using Node = std::shared_ptr<const ExprNode>;
     using Parsed = plat::Result<Node>;
 
-    Parsed Binary(int level, int depth);
+    Parsed Binary(int minimumLevel, int depth);
     Parsed Unary(int depth);
     Parsed Primary(int depth);
     bool EndsArgument() const;

@@ -69,6 +69,6 @@ private:
 };
 
 // Calls (through `call`) inside one another; deeper ones end the run.
-constexpr int kMaxCallDepth = 64;
+constexpr int kMaxCallDepth = 32;
 
 }  // namespace Morvane
