@@ -2,6 +2,7 @@
 // test window, and the engine plays the macro back to the same effect on a fresh window.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "EngineTestSupport.h"
@@ -144,6 +145,33 @@ TEST_F(RecordPlaybackX11Test, ARecordedSessionPlaysBackToTheSameEffect)
     EXPECT_EQ(Statuses(host.WaitForNotices(2, std::chrono::seconds(30))), (std::vector<int> {kStarted, kEnded}))
         << engine.LogText();
     EXPECT_TRUE(WaitUntil([&] { return Effects(window) == recorded; })) << window.Log() << "\nrecorded:\n" << text;
+}
+
+TEST_F(RecordPlaybackX11Test, TheRecorderRefusesAWrongCommandLineAndAFileItCannotWrite)
+{
+    const std::string file = scratch_.Path() + "out.txt";
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+    } const cases[] = {
+        {{"--record"}, 2},
+        {{"--record", file, "--stop"}, 2},
+        {{"--record", file, "--stop-key", "Ctrl+F5"}, 2},
+        {{"--record", file, "--stop-key", "NoSuchKey"}, 2},
+        {{"--record", file, "--bogus", "F5"}, 2},
+        {{"--record", scratch_.Path() + "no/such/folder/out.txt"}, 6},
+    };
+    for (const Case& c : cases) {
+        auto recorder = plat::Process::Spawn(TALVEN_BINARY_DIR "/bin/Morvane.exe", c.arguments);
+        ASSERT_TRUE(recorder) << recorder.Error();
+        const auto status = recorder->Wait(std::chrono::seconds(10));
+        EXPECT_EQ(status, c.status) << c.arguments.back();
+        if (!status) {
+            recorder->Terminate();  // it records: the command line was taken
+            recorder->Wait(std::chrono::seconds(5));
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 }  // namespace
