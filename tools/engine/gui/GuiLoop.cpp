@@ -5,6 +5,7 @@
 
 #include <future>
 
+#include "EmbeddedAccessibility.h"
 #include "EngineLog.h"
 #include "X11Desktop.h"
 #include "plat/sys/CarriedRuntime.h"
@@ -101,6 +102,7 @@ bool CGuiLoop::StartQt()
     static char* argv[] = {name, option, platform, nullptr};
     if (const std::string plugins = plat::CarriedPluginFolder(); !plugins.empty())
         QCoreApplication::setLibraryPaths({QString::fromStdString(plugins)});
+    InstallEmbeddedAccessibility();
     application_ = std::make_unique<QApplication>(argc, argv);
     // Qt puts in an X error handler of its own for the whole process; the desktop's one
     // ignores errors just as well and also notices hotkeys another program holds.
