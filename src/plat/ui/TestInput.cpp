@@ -162,7 +162,9 @@ void SendKey(QWidget* target, int key, const QString& text, Qt::KeyboardModifier
 void Key(HWND hwnd, UINT virtualKey, std::u32string_view text, bool shift) {
     QWidget* target = KeyTarget(hwnd);
     if (!target) return;
-    SendKey(target, QtKey(virtualKey), QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size())),
+    // Shift+Tab reaches Qt as Backtab, as the window system gives it.
+    const int key = virtualKey == VK_TAB && shift ? static_cast<int>(Qt::Key_Backtab) : QtKey(virtualKey);
+    SendKey(target, key, QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size())),
             shift ? Qt::ShiftModifier : Qt::NoModifier);
 }
 
