@@ -160,7 +160,7 @@ TEST(SkinArchive, InfoZipSeesPlainDescriptionsAndEncryptedPictures)
     std::istringstream lines(test::ReadFileText(report));
     std::string line;
     std::string name;
-    int xml = 0;
+    int plain = 0;
     int png = 0;
     while (std::getline(lines, line)) {
         if (line.starts_with("Central directory entry #")) {
@@ -175,8 +175,9 @@ TEST(SkinArchive, InfoZipSeesPlainDescriptionsAndEncryptedPictures)
         if (status == std::string::npos)
             continue;
         const bool encrypted = line.find("not encrypted") == std::string::npos;
-        if (name.ends_with(".xml")) {
-            ++xml;
+        // Descriptions and the texts that translate them are plain.
+        if (name.ends_with(".xml") || name.ends_with(".txt")) {
+            ++plain;
             EXPECT_FALSE(encrypted) << name;
         } else {
             ++png;
@@ -184,7 +185,7 @@ TEST(SkinArchive, InfoZipSeesPlainDescriptionsAndEncryptedPictures)
             EXPECT_TRUE(encrypted) << name;
         }
     }
-    EXPECT_EQ(xml, 6);
+    EXPECT_EQ(plain, 7);
     EXPECT_GT(png, 20);
     EXPECT_EQ(test::Run("unzip -tq -P " + test::Quoted(std::string(SkinArchivePassword())) + " " + listing + " > /dev/null"), 0);
     EXPECT_NE(test::Run("unzip -tq -P wrong-password " + listing + " > /dev/null 2>&1"), 0);
