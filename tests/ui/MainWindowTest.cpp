@@ -53,7 +53,7 @@ protected:
         dialog_ = std::make_shared<CTalvenDlg>(std::make_unique<CMacroList>(unpack));
         ASSERT_TRUE(dialog_->CreateModeless(0));
         ASSERT_TRUE(dialog_->GetSafeHwnd());
-        ASSERT_EQ(dialog_->GetScriptPages().size(), 3u);
+        ASSERT_EQ(dialog_->GetScriptPages().size(), e2e::DemoMacros().size());
     }
 
     void TearDown() override
@@ -130,13 +130,15 @@ TEST_F(MainWindowTest, EveryPageIsATabWhoseButtonsCarryItsMacrosHotkeys)
 {
     const char* expected[][3] = {{"启动F9", "暂停/继续F10", "中止F11"},
                                  {"启动Ctrl+F9", "暂停/继续Ctrl+F10", "中止Ctrl+F11"},
-                                 {"启动Alt+F9", "暂停/继续Alt+F10", "中止Alt+F11"}};
+                                 {"启动Alt+F9", "暂停/继续Alt+F10", "中止Alt+F11"},
+                                 {"启动Shift+F9", "暂停/继续Shift+F10", "中止Shift+F11"}};
     const int buttons[] = {CScriptContainerDlg::kStartButton, CScriptContainerDlg::kPauseButton,
                            CScriptContainerDlg::kStopButton};
     const auto strip = std::dynamic_pointer_cast<CVirtualTabCtrl>(dialog_->FindControl(CTalvenDlg::kTabStrip));
     ASSERT_TRUE(strip);
-    EXPECT_EQ(strip->GetTabCount(), 4) << "the instructions and one tab per macro";
     const auto& pages = dialog_->GetScriptPages();
+    ASSERT_EQ(pages.size(), std::size(expected));
+    EXPECT_EQ(strip->GetTabCount(), 1 + static_cast<int>(pages.size())) << "the instructions and one tab per macro";
     for (std::size_t page = 0; page < pages.size(); ++page) {
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(Caption(pages[page], buttons[i]), expected[page][i]);
@@ -147,9 +149,9 @@ TEST_F(MainWindowTest, ANewStopAllHotkeyIsStoredAndEveryPageReadsItsHotkeysAgain
 {
     const plat::Profile settings(plat::Program().settingsFile);
     // Each page will find a new stop hotkey of its own when it reads its hotkeys again.
-    const char* macros[] = {"demo-counter", "demo-hello", "demo-reminder"};
-    const int keys[] = {0x75, 0x76, 0x77};  // F6, F7, F8
-    for (int i = 0; i < 3; ++i)
+    const char* macros[] = {"demo-counter", "demo-hello", "demo-reminder", "demo-greeting"};
+    const int keys[] = {0x75, 0x76, 0x77, 0x74};  // F6, F7, F8, F5
+    for (int i = 0; i < 4; ++i)
         ASSERT_TRUE(settings.WriteInt(macros[i], "StopHotkey", keys[i]));
 
     dialog_->SendMessage(CTalvenDlg::kStopAllHotkeyChanged, 0x77 | 2 << 16);
@@ -161,7 +163,8 @@ TEST_F(MainWindowTest, ANewStopAllHotkeyIsStoredAndEveryPageReadsItsHotkeysAgain
         [&] {
             return Caption(pages[0], CScriptContainerDlg::kStopButton) == "中止F6" &&
                    Caption(pages[1], CScriptContainerDlg::kStopButton) == "中止Ctrl+F7" &&
-                   Caption(pages[2], CScriptContainerDlg::kStopButton) == "中止Alt+F8";
+                   Caption(pages[2], CScriptContainerDlg::kStopButton) == "中止Alt+F8" &&
+                   Caption(pages[3], CScriptContainerDlg::kStopButton) == "中止Shift+F5";
         },
         kEngineLimit))
         << Caption(pages[0], CScriptContainerDlg::kStopButton);
