@@ -267,7 +267,8 @@ private:
                 typed_.wait(lock);
                 continue;
             }
-            const auto due = lender_.LastKey() + kGiveBackKeysAfter;
+            // Waiting here rather than in GiveBack lets other calls use the connection meanwhile.
+            const auto due = std::max(lender_.LastKey() + kGiveBackKeysAfter, lender_.ClientsDone());
             if (std::chrono::steady_clock::now() >= due)
                 lender_.GiveBack();
             else

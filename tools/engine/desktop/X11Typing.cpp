@@ -142,10 +142,14 @@ std::vector<char32_t> DecodeUtf8(std::string_view text)
     return characters;
 }
 
+std::chrono::steady_clock::time_point CKeyLender::ClientsDone() const
+{
+    return keysReadBy_ + kMapInUse;
+}
+
 void CKeyLender::AwaitClients() const
 {
-    const auto ready = lastKey_ + kMapInUse + kMapInUsePerKey * static_cast<int>(keysSinceChange_);
-    std::this_thread::sleep_until(ready);
+    std::this_thread::sleep_until(ClientsDone());
 }
 
 void CKeyLender::Type(std::string_view utf8)
@@ -199,12 +203,11 @@ void CKeyLender::Type(std::string_view utf8)
         if (!changes.empty()) {
             std::sort(changes.begin(), changes.end());
             SetKeySymbols(display_, changes);
-            keysSinceChange_ = 0;
             std::this_thread::sleep_for(kMapSettles);
         }
         Press(display_, strokes);
-        keysSinceChange_ += strokes.size();
         lastKey_ = std::chrono::steady_clock::now();
+        keysReadBy_ = std::max(keysReadBy_, lastKey_) + kMapInUsePerKey * static_cast<int>(strokes.size());
     }
 }
 

@@ -29,17 +29,20 @@ public:
     bool Lends() const { return !lent_.empty(); }
     // When the last key was sent.
     std::chrono::steady_clock::time_point LastKey() const { return lastKey_; }
+    // When a client busy with each key can have read the keys sent so far.
+    std::chrono::steady_clock::time_point ClientsDone() const;
     // Puts the map back as it was, once clients can have read the keys sent with it.
     void GiveBack();
 
 private:
-    // Waits until a client busy with each key can have read the keys sent so far.
     void AwaitClients() const;
 
     Display* display_;
     std::map<KeySym, KeyCode> lent_;
     std::chrono::steady_clock::time_point lastKey_ {};
-    std::size_t keysSinceChange_ = 0;
+    // When a client reading one key after another reaches the last key sent: keys sent
+    // while it is still busy queue behind the earlier ones.
+    std::chrono::steady_clock::time_point keysReadBy_ {};
 };
 
 }  // namespace Morvane
