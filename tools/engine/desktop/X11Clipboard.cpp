@@ -110,12 +110,27 @@ void CClipboardOwner::Answer(const XSelectionRequestEvent& request)
 
 namespace {
 
-// Waits for the owner's SelectionNotify to `requestor`; false when `deadline` passes first.
-bool AwaitNotify(Display* display, Window requestor, std::chrono::steady_clock::time_point deadline, XEvent& event)
+// Forgets answers to earlier requests that came after they were given up, and what they
+// left in `property`, so that they are not taken for the answer to the next one.
+void ForgetLateAnswers(Display* display, Window requestor, Atom property)
+{
+    XSync(display, False);
+    XEvent event;
+    while (XCheckTypedWindowEvent(display, requestor, SelectionNotify, &event)) {
+    }
+    XDeleteProperty(display, requestor, property);
+}
+
+// Waits for the owner's SelectionNotify to `requestor` answering a request for `target`;
+// false when `deadline` passes first.
+bool AwaitNotify(Display* display, Window requestor, Atom target, std::chrono::steady_clock::time_point deadline, XEvent& event)
 {
     for (;;) {
-        if (XCheckTypedWindowEvent(display, requestor, SelectionNotify, &event))
-            return true;
+        if (XCheckTypedWindowEvent(display, requestor, SelectionNotify, &event)) {
+            if (event.xselection.target == target)
+                return true;
+            continue;
+        }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
@@ -159,10 +174,11 @@ std::optional<std::string> FetchClipboard(Display* display, Window requestor, st
     const auto deadline = std::chrono::steady_clock::now() + wait;
     // UTF-8 first; an owner that has only Latin-1 refuses it and is asked for STRING.
     for (Atom target : {utf8, static_cast<Atom>(XA_STRING)}) {
+        ForgetLateAnswers(display, requestor, property);
         XConvertSelection(display, clipboard, target, property, requestor, CurrentTime);
         XFlush(display);
         XEvent event;
-        if (!AwaitNotify(display, requestor, deadline, event))
+        if (!AwaitNotify(display, requestor, target, deadline, event))
             return std::nullopt;
         if (event.xselection.property != None)
             return TakeText(display, requestor, property, utf8);
