@@ -84,6 +84,11 @@ void SetKeySymbols(Display* display, const std::vector<std::pair<KeyCode, KeySym
         start = end;
     }
     XSync(display, False);
+    // Every change is told to every client, this one too; nothing else reads this
+    // connection's events, so they would pile up.
+    XEvent event;
+    while (XCheckTypedEvent(display, MappingNotify, &event))
+        XRefreshKeyboardMapping(&event.xmapping);
 }
 
 // A client looks the new map up when it hears of the change; it must have done so before
