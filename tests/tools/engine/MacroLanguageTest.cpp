@@ -122,6 +122,16 @@ TEST(MacroLanguageTest, EveryOperatorStatementAndMistake)
         // Keyboard and mouse.
         {"typing at once and character by character", "type hi 你\ntype 你a delay 10\nlet t = \"x delay 3\"\ntype $t",
          "", {"type hi 你", "type 你", "sleep 10", "type a", "type x delay 3"}},
+        {"a trailing delay or timeout that is no number is part of the text",
+         "type Please delay the meeting\ntype a delay (1\nwaitwindow Editor timeout later\nlog $found", "",
+         {"type Please delay the meeting", "type a delay (1", "m: 1"},
+         [](RecordingActions& a) { a.windows = {{1, "Editor timeout later", "TextEdit", {}}}; }},
+        {"the window of a move is text, not expressions",
+         "move 1 2 in Bob's notes\nmove -1 -2\tIN /^Un.*Editor$$/", "", {"move 101,202", "move 99,48"},
+         [](RecordingActions& a) {
+             a.windows = {{21, "Bob's notes", "Notes", {100, 200, 50, 50}},
+                          {22, "Untitled - Editor", "TextEdit", {100, 50, 640, 480}}};
+         }},
         {"clicks, the wheel and moves",
          "click\nclick right double\nclick down\nclick Middle UP\nwheel -3\nmoveby 10 -5\nmoveby -10 -5\n"
          "moveby 10 - 5 0\nmove 3 4 in class textedit",
@@ -153,6 +163,9 @@ TEST(MacroLanguageTest, EveryOperatorStatementAndMistake)
          "waitwindow /^Term/ timeout 0\nlog $found\nactivate Editor\nlog $found\nwindowrect class xterm\n"
          "log $x $y $w $h\nactivate Nothing\nlog $found\nlet t = window()\nlog $t",
          "", {"m: 1", "activate 11", "m: 1", "m: 0 0 300 200", "m: 0", "m: Terminal"}, TwoWindows},
+        {"a pattern's end anchor, written $$ on a command line and $ in an expression's text",
+         "activate /Editor$$/\nlet p = \"/Edit.r$/\"\nactivate $p", "", {"activate 2", "activate 2"},
+         [](RecordingActions& a) { a.windows = {{1, "Editor notes", "TextEdit", {}}, {2, "notes - Editor", "TextEdit", {}}}; }},
         {"waitwindow waits for a window to come", "waitwindow Editor timeout 150\nlog $found", "",
          {"sleep 100", "sleep 50", "m: 0"}},
         {"a pattern that would backtrack without end elsewhere", "waitwindow /(a*)*b/ timeout 0\nlog $found", "",
@@ -197,6 +210,8 @@ TEST(MacroLanguageTest, EveryOperatorStatementAndMistake)
         {"an unknown variable in an expression", "let y = ghost + 1", "line 1: unknown variable ghost", {}},
         {"a lone word where a number belongs", "\n\ndelay soon", "line 3: 'soon' is not a number from 0 to 86400000",
          {}},
+        {"a trailing delay out of range", "type a delay 86400001",
+         "line 1: '86400001' is not a number from 0 to 86400000", {}},
         {"a constant out of range", "wheel 5000", "line 1: '5000' is not a number from -1000 to 1000", {}},
         {"a constant that divides by zero", "delay 1 / 0", "line 1: division by zero", {}},
         {"leftovers after an expression", "delay 1 2", "line 1: 'delay' needs one number", {}},

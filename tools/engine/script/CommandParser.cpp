@@ -42,6 +42,19 @@ public:
     }
 };
 
+// Where `word` (lower case) first stands on its own, between blanks or at the ends; npos if nowhere.
+std::size_t FindWord(std::string_view text, std::string_view word)
+{
+    const std::string lower = LowerAscii(text);
+    const auto blank = [&](std::size_t at) { return lower[at] == ' ' || lower[at] == '\t'; };
+    for (std::size_t at = lower.find(word); at != std::string::npos; at = lower.find(word, at + 1)) {
+        const std::size_t end = at + word.size();
+        if ((at == 0 || blank(at - 1)) && (end == lower.size() || blank(end)))
+            return at;
+    }
+    return std::string::npos;
+}
+
 class CommandParser {
 public:
     CommandParser(std::string_view word, std::string_view rest, const CommandContext& context)
@@ -74,28 +87,47 @@ private:
     // One expression; a constant one must lie in `range` (when given).
     plat::Result<Expression> Expr(std::optional<Range> range, bool inList = true)
     {
+        auto parsed = ParseExpr(range, inList);
+        if (!parsed || !range)
+            return parsed;
+        if (auto inRange = CheckConstant(*parsed, *range); !inRange)
+            return plat::Result<Expression>::Failure(inRange.Error());
+        return parsed;
+    }
+
+    // The syntax of one expression, with the variables it reads.
+    plat::Result<Expression> ParseExpr(std::optional<Range> range, bool inList)
+    {
         pendingVariables_.clear();
         auto parsed = parser_->Parse(inList);
         if (!parsed)
             return parsed;
-        const ExprNode& root = *parsed->root;
         for (const std::string& name : pendingVariables_) {
             // A lone word where a number belongs is more likely a typing mistake than a variable.
-            const bool lone = root.kind == ExprNode::Kind::Variable && !root.dollar && range;
-            uses_.emplace_back(name, lone ? NotInRange("'" + name + "'", *range) : "unknown variable " + name);
-        }
-        if (range) {
-            NoContext none;
-            auto constant = Evaluate(*parsed, none);
-            if (!constant && !constant.Error().empty())
-                return plat::Result<Expression>::Failure(constant.Error());
-            if (constant) {
-                const auto number = constant->AsNumber();
-                if (!number || *number < range->minimum || *number > range->maximum)
-                    return plat::Result<Expression>::Failure(NotInRange("'" + constant->Text() + "'", *range));
-            }
+            uses_.emplace_back(name, LoneWord(*parsed) && range ? NotInRange("'" + name + "'", *range)
+                                                                : "unknown variable " + name);
         }
         return parsed;
+    }
+
+    static bool LoneWord(const Expression& expression)
+    {
+        return expression.root->kind == ExprNode::Kind::Variable && !expression.root->dollar;
+    }
+
+    // A constant expression must lie in the range; one with variables is checked when it runs.
+    static plat::Status CheckConstant(const Expression& expression, Range range)
+    {
+        NoContext none;
+        auto constant = Evaluate(expression, none);
+        if (!constant && !constant.Error().empty())
+            return plat::Status::Failure(constant.Error());
+        if (constant) {
+            const auto number = constant->AsNumber();
+            if (!number || *number < range.minimum || *number > range.maximum)
+                return plat::Status::Failure(NotInRange("'" + constant->Text() + "'", range));
+        }
+        return {};
     }
 
     static std::string NotInRange(const std::string& what, Range range)
@@ -141,7 +173,9 @@ private:
         return AddText(TrimBlanks(text));
     }
 
-    // "TEXT keyword EXPR": splits off the last " keyword " when one expression follows it.
+    // "TEXT keyword EXPR": splits off the last " keyword " when one expression follows it. A
+    // tail that is no expression, or a bare word, is part of the text ("delay the meeting");
+    // a variable there is written with '$'.
     std::pair<std::string_view, std::optional<Expression>> TrailingExpr(std::string_view text, std::string_view keyword,
                                                                         Range range, plat::Status& status)
     {
@@ -155,13 +189,16 @@ private:
             return {text, std::nullopt};
         tokens_ = std::move(*tokens);
         parser_.emplace(tokens_, Uses());
-        auto expr = Expr(range, false);
-        if (!expr) {
-            status = Fail(expr.Error());
+        const std::size_t usesBefore = uses_.size();
+        auto expr = ParseExpr(range, false);
+        if (!expr || !parser_->AtEnd() || LoneWord(*expr)) {
+            uses_.resize(usesBefore);
             return {text, std::nullopt};
         }
-        if (!parser_->AtEnd())
+        if (auto inRange = CheckConstant(*expr, range); !inRange) {
+            status = inRange;
             return {text, std::nullopt};
+        }
         return {TrimBlanks(text.substr(0, at)), std::move(*expr)};
     }
 
@@ -292,27 +329,26 @@ plat::Status CommandParser::ParseArguments()
     }
     case Op::Move:
     case Op::MoveBy: {
-        if (auto tokens = Tokens(rest_); !tokens)
-            return tokens;
         const bool by = statement_.op == Op::MoveBy;
+        // The window is text, not expressions: "in" is a word of the language, so the first
+        // one ends the coordinates.
+        const std::size_t in = by ? std::string::npos : FindWord(rest_, "in");
+        if (auto tokens = Tokens(rest_.substr(0, in)); !tokens)
+            return tokens;
         const std::string usage = by ? "needs DX and DY" : "needs X and Y [in WINDOW]";
         for (int i = 0; i < 2; ++i) {
             if (parser_->AtEnd())
                 return Fail("'" + word_ + "' " + usage);
             // Only the screen's own coordinates cannot be negative.
-            const bool screen = !by && std::none_of(tokens_.begin(), tokens_.end(), [](const Token& t) {
-                return t.kind == TokenKind::Name && plat::EqualsIgnoringAsciiCase(t.text, "in");
-            });
-            if (auto added = AddExpr(screen ? kScreenRange : kOffsetRange); !added)
+            if (auto added = AddExpr(in == std::string::npos && !by ? kScreenRange : kOffsetRange); !added)
                 return added;
         }
-        if (!by && parser_->TakeWord("in")) {
-            const std::size_t at = parser_->Next().begin;
-            if (parser_->AtEnd())
-                return Fail("'move X Y in' needs a window");
-            return AddWindow(rest_.substr(at));
-        }
-        return Done(usage);
+        if (auto done = Done(usage); !done || in == std::string::npos)
+            return done;
+        const std::string_view window = TrimBlanks(rest_.substr(in + 2));
+        if (window.empty())
+            return Fail("'move X Y in' needs a window");
+        return AddWindow(window);
     }
     case Op::Click: {
         std::vector<std::string> words;
