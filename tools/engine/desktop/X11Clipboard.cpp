@@ -66,8 +66,10 @@ bool CClipboardOwner::Handle(const XEvent& event)
 {
     if (event.type == SelectionClear && event.xselectionclear.window == owner_ &&
         event.xselectionclear.selection == clipboard_) {
+        // The clear may be older than the engine taking the selection back.
         std::lock_guard lock(mutex_);
-        served_.reset();
+        if (XGetSelectionOwner(display_, clipboard_) != owner_)
+            served_.reset();
         return true;
     }
     if (event.type == SelectionRequest && event.xselectionrequest.owner == owner_) {

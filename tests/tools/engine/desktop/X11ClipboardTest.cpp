@@ -40,18 +40,19 @@ protected:
         clipboard_.emplace(owner_.display, owner_.window);
     }
 
-    // Answers the next request for the selection, as the event thread would.
-    void AnswerOneRequest()
+    // Handles the owner's next event of `type`, as the event thread would.
+    void HandleNext(int type)
     {
         for (;;) {
             XEvent event;
             XNextEvent(owner_.display, &event);
-            if (event.type == SelectionRequest) {
+            if (event.type == type) {
                 clipboard_->Handle(event);
                 return;
             }
         }
     }
+    void AnswerOneRequest() { HandleNext(SelectionRequest); }
 
     std::optional<std::string> Fetch(std::chrono::milliseconds wait)
     {
@@ -74,6 +75,21 @@ TEST_F(X11ClipboardTest, AnAnswerThatCameTooLateIsNotTakenForTheNextOne)
     std::thread answering([&] { AnswerOneRequest(); });
     EXPECT_EQ(Fetch(5s), std::string("second"));
     answering.join();
+}
+
+TEST_F(X11ClipboardTest, TheOwnerKeepsItsTextWhenItTookTheClipboardBackAfterLosingIt)
+{
+    ASSERT_TRUE(clipboard_->Take("first"));
+    XSetSelectionOwner(requestor_.display, XInternAtom(requestor_.display, "CLIPBOARD", False), requestor_.window, CurrentTime);
+    XSync(requestor_.display, False);
+    ASSERT_TRUE(clipboard_->Take("second"));
+    HandleNext(SelectionClear);  // the loss, heard only now
+    EXPECT_EQ(clipboard_->Owned(), std::string("second"));
+
+    XSetSelectionOwner(requestor_.display, XInternAtom(requestor_.display, "CLIPBOARD", False), requestor_.window, CurrentTime);
+    XSync(requestor_.display, False);
+    HandleNext(SelectionClear);
+    EXPECT_EQ(clipboard_->Owned(), std::nullopt);
 }
 
 }  // namespace
