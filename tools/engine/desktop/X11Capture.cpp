@@ -119,6 +119,8 @@ XImage* CScreenCapture::GrabShared(const ScreenRect& region)
     if (!image)
         return nullptr;
     if (!AttachSegment(static_cast<std::size_t>(image->bytes_per_line) * image->height)) {
+        // The server cannot reach our memory: no use asking again.
+        sharedMemory_ = false;
         XDestroyImage(image);
         return nullptr;
     }
@@ -151,8 +153,6 @@ std::optional<Picture> CScreenCapture::Grab(ScreenRect region)
             XDestroyImage(image);
             return picture;
         }
-        sharedMemory_ = false;
-        DetachSegment();
     }
     XErrorTrap trap(display_);
     XImage* image = XGetImage(display_, root_, region.x, region.y, static_cast<unsigned>(region.width),

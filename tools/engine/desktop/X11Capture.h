@@ -24,6 +24,8 @@ public:
     bool UsesSharedMemory() const { return sharedMemory_; }
 
 private:
+    // Null when shared memory fails for this capture; it is given up for good only when
+    // the server cannot attach the segment.
     XImage* GrabShared(const ScreenRect& region);
     bool AttachSegment(std::size_t bytes);
     void DetachSegment();
