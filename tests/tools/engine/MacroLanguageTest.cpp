@@ -188,6 +188,14 @@ TEST(MacroLanguageTest, EveryOperatorStatementAndMistake)
                                   "let h = s\nlet i = s\nlet j = s\nlet k = s\nlet l = s\nlet m = s\nlet n = s\n"
                                   "let o = s\nlet p = s",
          "", Ends(20, "the variables would hold more than 16777216 bytes")},
+        {"a variable given a new value counts once, even at the cap",
+         "let s = \"aaaaaaaaaaaaaaaa\"\nrepeat 16\n  let s = s & s\nend\n" + [] {
+             std::string lets;
+             for (char name = 'a'; name <= 'o'; ++name)
+                 lets += std::string("let ") + name + " = s\n";
+             return lets;
+         }() + "let o = s\nlet o = \"\"\nlet p = s\nlog done",
+         "", {"m: done"}},
         {"endless recursion", "call f\nsub f\n  call f\nend", "", Ends(3, "calls nested deeper than 32")},
         {"random with its ends swapped", "let r = random(5, 1)", "",
          Ends(1, "random(5, 1): the first value is larger than the second")},

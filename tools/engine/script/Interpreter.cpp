@@ -45,6 +45,8 @@ CInterpreter::CInterpreter(const CMacroScript& script, VarValues& userVars, IMac
       setVar_(std::move(setVar)),
       functions_(actions, [this](const std::string& name, Value value) { SetLocal(name, std::move(value)); })
 {
+    for (const auto& [name, value] : userVars_)
+        userBytes_ += value.size();
 }
 
 bool CInterpreter::RunRound()
@@ -67,11 +69,21 @@ void CInterpreter::SetLocal(const std::string& name, Value value)
     local = std::move(value);
 }
 
-plat::Status CInterpreter::Room(std::size_t added) const
+void CInterpreter::SetUser(const std::string& name, const std::string& value)
 {
-    std::size_t bytes = localBytes_ + added;
-    for (const auto& [name, value] : userVars_)
-        bytes += value.size();
+    std::string& user = userVars_[name];
+    userBytes_ = userBytes_ - user.size() + value.size();
+    user = value;
+}
+
+plat::Status CInterpreter::Room(const std::string& name, std::size_t newSize) const
+{
+    std::size_t oldSize = 0;
+    if (const auto local = locals_.find(name); local != locals_.end())
+        oldSize = local->second.Size();
+    else if (const auto user = userVars_.find(name); user != userVars_.end())
+        oldSize = user->second.size();
+    const std::size_t bytes = localBytes_ + userBytes_ - oldSize + newSize;
     if (bytes > kMaxVariableBytes)
         return plat::Status::Failure("the variables would hold more than " + std::to_string(kMaxVariableBytes) + " bytes");
     return {};
@@ -382,9 +394,9 @@ CInterpreter::Flow CInterpreter::Run(const Statement& statement)
         auto value = Text(statement.args[1]);
         if (!value)
             return Fail(statement, value.Error());
-        if (auto room = Room(value->size()); !room)
+        if (auto room = Room(statement.args[0], value->size()); !room)
             return Fail(statement, room.Error());
-        userVars_[statement.args[0]] = *value;
+        SetUser(statement.args[0], *value);
         if (setVar_)
             setVar_(statement.args[0], *value);
         return Flow::Next;
@@ -393,7 +405,7 @@ CInterpreter::Flow CInterpreter::Run(const Statement& statement)
         auto value = Evaluate(statement.exprs[0], *this);
         if (!value)
             return Fail(statement, value.Error());
-        if (auto room = Room(value->Size()); !room)
+        if (auto room = Room(statement.args[0], value->Size()); !room)
             return Fail(statement, room.Error());
         SetLocal(statement.args[0], std::move(*value));
         return Flow::Next;

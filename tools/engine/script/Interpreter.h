@@ -54,8 +54,9 @@ private:
     // The expression's value as a number from `minimum` to `maximum`.
     plat::Result<long long> Number(const Expression& expression, long long minimum, long long maximum);
     void SetLocal(const std::string& name, Value value);
-    // Whether the variables can take `added` bytes more than they hold.
-    plat::Status Room(std::size_t added) const;
+    void SetUser(const std::string& name, const std::string& value);
+    // Whether the variables can hold `newSize` bytes in `name` in place of its value.
+    plat::Status Room(const std::string& name, std::size_t newSize) const;
 
     const CMacroScript& script_;
     VarValues& userVars_;
@@ -65,6 +66,7 @@ private:
     CFunctions functions_;
     std::map<std::string, Value> locals_;
     std::size_t localBytes_ = 0;
+    std::size_t userBytes_ = 0;
     int callDepth_ = 0;
 };
 
