@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -56,28 +57,48 @@ constexpr std::string_view Utf8Prefix(std::string_view text, std::size_t maxByte
     return text.substr(0, n);
 }
 
-// Whether `text` is well-formed UTF-8: no stray continuation bytes, no overlong forms, no
-// surrogates, nothing beyond U+10FFFF.
+struct Utf8Character {
+    char32_t code;
+    std::size_t length;  // in bytes; 0 when no well-formed character starts there
+};
+
+// The UTF-8 character that starts at byte `at` of `text`: no stray continuation bytes, no
+// overlong forms, no surrogates, nothing beyond U+10FFFF.
+constexpr Utf8Character Utf8CharacterAt(std::string_view text, std::size_t at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0 || text.size() - at < length)
+        return {0, 0};
+    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[at + k]);
+        if ((next & 0xC0) != 0x80)
+            return {0, 0};
+        code = code << 6 | (next & 0x3F);
+    }
+    constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return {0, 0};
+    return {code, length};
+}
+
+// Whether `text` is well-formed UTF-8.
 constexpr bool IsValidUtf8(std::string_view text)
 {
     for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const int length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
-        if (length == 0 || text.size() - i < static_cast<std::size_t>(length))
+        const std::size_t length = Utf8CharacterAt(text, i).length;
+        if (length == 0)
             return false;
-        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = code << 6 | (next & 0x3F);
-        }
-        constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += static_cast<std::size_t>(length);
+        i += length;
     }
     return true;
 }
+
+// The characters of UTF-8 `text`; a byte that starts no well-formed character is skipped.
+std::vector<char32_t> DecodeUtf8(std::string_view text);
+
+// Appends `character` to `text` as UTF-8; a surrogate or a code beyond U+10FFFF as U+FFFD.
+void AppendUtf8(std::string& text, char32_t character);
 
 }  // namespace plat

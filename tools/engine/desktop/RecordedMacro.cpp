@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/HotkeyText.h"
+#include "plat/sys/Text.h"
 
 namespace Morvane {
 
@@ -24,20 +25,14 @@ bool IsWheel(int button)
     return button == 4 || button == 5;
 }
 
-std::string Utf8Of(char32_t c)
+// A typed character as the text of a type line, where "$" starts a variable.
+std::string TypedText(char32_t c)
 {
+    if (c == U'$')
+        return "$$";
     std::string text;
-    if (c < 0x80) {
-        text += static_cast<char>(c);
-    } else if (c < 0x800) {
-        text += {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
-    } else if (c < 0x10000) {
-        text += {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
-    } else {
-        text += {static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
-                 static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
-    }
-    return c == U'$' ? "$$" : text;
+    plat::AppendUtf8(text, c);
+    return text;
 }
 
 class MacroWriter {
@@ -100,7 +95,7 @@ private:
         const RecordedInput& input = inputs_[i];
         if (!input.key) {
             if (input.character)
-                Line(input.time, "type " + Utf8Of(input.character));
+                Line(input.time, "type " + TypedText(input.character));
             return i;
         }
         if (down_.count(input.key))

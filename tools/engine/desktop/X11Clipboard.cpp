@@ -3,7 +3,7 @@
 #include <X11/Xatom.h>
 #include <poll.h>
 
-#include "X11Typing.h"
+#include "plat/sys/Text.h"
 
 namespace Morvane {
 
@@ -12,7 +12,7 @@ namespace {
 std::string Latin1OfUtf8(std::string_view utf8)
 {
     std::string latin1;
-    for (char32_t character : DecodeUtf8(utf8))
+    for (char32_t character : plat::DecodeUtf8(utf8))
         latin1.push_back(character <= 0xFF ? static_cast<char>(character) : '?');
     return latin1;
 }
@@ -20,14 +20,8 @@ std::string Latin1OfUtf8(std::string_view utf8)
 std::string Utf8OfLatin1(std::string_view latin1)
 {
     std::string utf8;
-    for (unsigned char c : latin1) {
-        if (c < 0x80) {
-            utf8.push_back(static_cast<char>(c));
-        } else {
-            utf8.push_back(static_cast<char>(0xC0 | c >> 6));
-            utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
+    for (unsigned char c : latin1)
+        plat::AppendUtf8(utf8, c);
     return utf8;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "plat/sys/Text.h"
 
@@ -128,25 +129,6 @@ KeySym KeySymOfCharacter(char32_t character)
     return 0x01000000 | character;
 }
 
-std::vector<char32_t> DecodeUtf8(std::string_view text)
-{
-    std::vector<char32_t> characters;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
-        if (length == 0 || !plat::IsValidUtf8(text.substr(i, length))) {
-            ++i;
-            continue;
-        }
-        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k)
-            code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        characters.push_back(code);
-        i += length;
-    }
-    return characters;
-}
-
 std::chrono::steady_clock::time_point CKeyLender::ClientsDone() const
 {
     return keysReadBy_ + kMapInUse;
@@ -159,7 +141,7 @@ void CKeyLender::AwaitClients() const
 
 void CKeyLender::Type(std::string_view utf8)
 {
-    const std::vector<char32_t> characters = DecodeUtf8(utf8);
+    const std::vector<char32_t> characters = plat::DecodeUtf8(utf8);
     const KeyboardMap keyboard(display_);
     std::set<KeyCode> lentBefore;  // in `keyboard`, with symbols that may change below
     for (const auto& entry : lent_)

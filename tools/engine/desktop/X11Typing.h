@@ -5,16 +5,12 @@
 #include <chrono>
 #include <map>
 #include <string_view>
-#include <vector>
 
 namespace Morvane {
 
 // The X key symbol that types `character`: Latin-1 as it is, others as Unicode keysyms;
 // newline and tab as Return and Tab; 0 for other control characters.
 KeySym KeySymOfCharacter(char32_t character);
-
-// The characters of UTF-8 `text`; a byte that starts no valid character is skipped.
-std::vector<char32_t> DecodeUtf8(std::string_view text);
 
 // Types into the focused window through XTest, whatever the keyboard layout: a character
 // with no key in the map is lent a key code the map leaves free. Lent codes keep their
