@@ -144,18 +144,42 @@ plat::Result<std::optional<ScreenPoint>> CEngineActions::FindImage(const std::st
     using Found = plat::Result<std::optional<ScreenPoint>>;
     if (!desktop_)
         return Found::Failure(kNoDisplay);
-    auto needle = LoadPicture(pluginFolder_ + file);
+    auto needle = LoadCachedPicture(pluginFolder_ + file);
     if (!needle)
         return Found::Failure(needle.Error());
     const auto area = desktop_->Capture(region);
     if (!area)
         return std::optional<ScreenPoint>();
-    auto point = FindPicture(*area, *needle, tolerance);
+    auto point = FindPicture(*area, **needle, tolerance);
     if (point) {
         point->x += std::max(region.x, 0);
         point->y += std::max(region.y, 0);
     }
     return point;
+}
+
+plat::Result<std::shared_ptr<const Picture>> CEngineActions::LoadCachedPicture(const std::string& path)
+{
+    using Loaded = plat::Result<std::shared_ptr<const Picture>>;
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    const auto modified = error ? std::filesystem::file_time_type() : std::filesystem::last_write_time(path, error);
+    if (!error) {
+        std::lock_guard lock(pictureMutex_);
+        if (lastPicture_.picture && lastPicture_.path == path && lastPicture_.size == size &&
+            lastPicture_.modified == modified)
+            return lastPicture_.picture;
+    }
+    // Decoded outside the lock, so that other macros' searches need not wait for it.
+    auto picture = LoadPicture(path);
+    if (!picture)
+        return Loaded::Failure(picture.Error());
+    auto shared = std::make_shared<const Picture>(std::move(*picture));
+    if (!error) {
+        std::lock_guard lock(pictureMutex_);
+        lastPicture_ = {path, size, modified, shared};
+    }
+    return shared;
 }
 
 plat::Result<std::vector<WindowInfo>> CEngineActions::Windows()

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "MacroActions.h"
@@ -42,6 +45,10 @@ public:
     plat::Result<std::string> Clipboard() override;
 
 private:
+    // The picture in the file, decoded again only when the file changed: a waitimage looks
+    // for the same one every 100 ms.
+    plat::Result<std::shared_ptr<const Picture>> LoadCachedPicture(const std::string& path);
+
     CEngineLog& log_;
     CHostLink& host_;
     IDesktop* desktop_;
@@ -49,6 +56,14 @@ private:
     // the package's plug-ins.
     std::string pluginFolder_;
     std::atomic<bool> beep_ {true};
+    struct CachedPicture {
+        std::string path;
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type modified;
+        std::shared_ptr<const Picture> picture;
+    };
+    std::mutex pictureMutex_;
+    CachedPicture lastPicture_;
 };
 
 }  // namespace Morvane
