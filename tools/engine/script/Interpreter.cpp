@@ -256,19 +256,28 @@ CInterpreter::Flow CInterpreter::RunSearch(const Statement& statement)
     }
 }
 
-plat::Result<std::optional<WindowInfo>> CInterpreter::FindWindow(const std::string& named)
+plat::Result<CWindowMatch> CInterpreter::WindowNamed(const std::string& named)
 {
-    using Found = plat::Result<std::optional<WindowInfo>>;
     auto text = Text(named);
     if (!text)
-        return Found::Failure(text.Error());
-    auto match = CWindowMatch::Parse(*text);
-    if (!match)
-        return Found::Failure(match.Error());
+        return plat::Result<CWindowMatch>::Failure(text.Error());
+    return CWindowMatch::Parse(*text);
+}
+
+plat::Result<std::optional<WindowInfo>> CInterpreter::FindWindow(const CWindowMatch& match)
+{
     auto windows = actions_.Windows();
     if (!windows)
-        return Found::Failure(windows.Error());
-    return match->Find(*windows);
+        return plat::Result<std::optional<WindowInfo>>::Failure(windows.Error());
+    return match.Find(*windows);
+}
+
+plat::Result<std::optional<WindowInfo>> CInterpreter::FindWindow(const std::string& named)
+{
+    auto match = WindowNamed(named);
+    if (!match)
+        return plat::Result<std::optional<WindowInfo>>::Failure(match.Error());
+    return FindWindow(*match);
 }
 
 CInterpreter::Flow CInterpreter::RunWindow(const Statement& statement)
@@ -283,8 +292,12 @@ CInterpreter::Flow CInterpreter::RunWindow(const Statement& statement)
             timeout = *number;
         }
     }
+    // Named once: the variables cannot change while the line waits.
+    const auto match = WindowNamed(statement.args[0]);
+    if (!match)
+        return Fail(statement, match.Error());
     for (long long waited = 0;; waited += kPollMs) {
-        auto window = FindWindow(statement.args[0]);
+        auto window = FindWindow(*match);
         if (!window)
             return Fail(statement, window.Error());
         bool found = window->has_value();

@@ -9,6 +9,7 @@
 #include "Functions.h"
 #include "MacroActions.h"
 #include "MacroScript.h"
+#include "WindowMatch.h"
 
 namespace Morvane {
 
@@ -44,6 +45,9 @@ private:
     Flow RunWindow(const Statement& statement);
     // The topmost window that the text (with its variables filled in) names.
     plat::Result<std::optional<WindowInfo>> FindWindow(const std::string& named);
+    plat::Result<std::optional<WindowInfo>> FindWindow(const CWindowMatch& match);
+    // The window match that the text (with its variables filled in) writes.
+    plat::Result<CWindowMatch> WindowNamed(const std::string& named);
     Flow Type(const Statement& statement);
     Flow Fail(const Statement& statement, const std::string& what);
 
