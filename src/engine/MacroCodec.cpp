@@ -113,4 +113,18 @@ plat::Result<std::string> ReadMacroFile(const std::string& path)
     return bytes;
 }
 
+plat::Result<MacroFileText> ReadMacroText(const std::string& path, std::optional<bool> encoded)
+{
+    using Failure = plat::Result<MacroFileText>;
+    auto bytes = ReadMacroFile(path);
+    if (!bytes)
+        return Failure::Failure(bytes.Error());
+    if (!encoded.value_or(IsEncoded(*bytes)))
+        return MacroFileText {std::move(*bytes), false};
+    auto decoded = Decode(*bytes);
+    if (!decoded)
+        return Failure::Failure(decoded.Error());
+    return MacroFileText {std::move(*decoded), true};
+}
+
 }  // namespace VornMacro

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,5 +35,14 @@ plat::Result<std::string> Decode(std::string_view bytes);
 // The bytes of a macro file, plain or encoded; a file that cannot hold a macro of at most
 // kMaxTextSize bytes in either form is refused unread.
 plat::Result<std::string> ReadMacroFile(const std::string& path);
+
+struct MacroFileText {
+    std::string text;
+    bool wasEncoded = false;
+};
+
+// The text of a macro file, decoded when `encoded` says so or, without it, when its bytes
+// start as an encoded macro's.
+plat::Result<MacroFileText> ReadMacroText(const std::string& path, std::optional<bool> encoded = std::nullopt);
 
 }  // namespace VornMacro

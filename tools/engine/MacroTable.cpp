@@ -157,16 +157,10 @@ const CMacroTable::Entry* CMacroTable::Find(const std::string& id) const
 plat::Result<VornProto::_MacroInfo> CMacroTable::Add(const std::string& path, bool encoded)
 {
     using Failure = plat::Result<VornProto::_MacroInfo>;
-    auto bytes = VornMacro::ReadMacroFile(path);
-    if (!bytes)
-        return Failure::Failure(bytes.Error());
-    std::string text = std::move(*bytes);
-    if (encoded) {
-        auto decoded = VornMacro::Decode(text);
-        if (!decoded)
-            return Failure::Failure(decoded.Error());
-        text = std::move(*decoded);
-    }
+    auto file = VornMacro::ReadMacroText(path, encoded);
+    if (!file)
+        return Failure::Failure(file.Error());
+    const std::string& text = file->text;
     auto parsed = ParseMacro(text);
     if (!parsed)
         return Failure::Failure(parsed.Error());

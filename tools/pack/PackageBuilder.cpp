@@ -88,23 +88,19 @@ plat::Result<std::string> PrepareArchive(const std::string& input, const std::st
 plat::Result<std::string> PrepareMacro(const std::string& input, std::size_t index, const WorkFolder& work)
 {
     using Failure = plat::Result<std::string>;
-    auto bytes = VornMacro::ReadMacroFile(input);
-    if (!bytes)
-        return Failure::Failure("the macro " + input + ": " + bytes.Error());
-    const bool wasEncoded = VornMacro::IsEncoded(*bytes);
-    auto text = wasEncoded ? VornMacro::Decode(*bytes) : plat::Result<std::string>(*bytes);
-    if (!text)
-        return Failure::Failure("the macro " + input + ": " + text.Error());
+    auto macro = VornMacro::ReadMacroText(input);
+    if (!macro)
+        return Failure::Failure("the macro " + input + ": " + macro.Error());
     // A macro the engine would refuse is no use in a package.
-    if (const auto mistakes = Morvane::CheckMacro(*text); !mistakes.empty()) {
+    if (const auto mistakes = Morvane::CheckMacro(macro->text); !mistakes.empty()) {
         std::string reason = "the macro " + input + " has a mistake: " + mistakes.front();
         if (mistakes.size() > 1)
             reason += " (and " + std::to_string(mistakes.size() - 1) + " more: Morvane.exe --check lists them)";
         return Failure::Failure(reason);
     }
-    if (wasEncoded)
+    if (macro->wasEncoded)
         return input;
-    auto encoded = VornMacro::Encode(*bytes);
+    auto encoded = VornMacro::Encode(macro->text);
     if (!encoded)
         return Failure::Failure("the macro " + input + ": " + encoded.Error());
     if (work.Path().empty())
