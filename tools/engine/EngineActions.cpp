@@ -21,6 +21,17 @@ std::string EngineFolder()
     return path.substr(0, path.rfind('/') + 1);
 }
 
+// A point found in the capture of `region`, on the screen: the capture starts where the
+// region meets the screen.
+std::optional<ScreenPoint> OnScreen(std::optional<ScreenPoint> point, ScreenRect region)
+{
+    if (point) {
+        point->x += std::max(region.x, 0);
+        point->y += std::max(region.y, 0);
+    }
+    return point;
+}
+
 }  // namespace
 
 CEngineActions::CEngineActions(CEngineLog& log, CHostLink& host, IDesktop* desktop)
@@ -129,13 +140,7 @@ plat::Result<std::optional<ScreenPoint>> CEngineActions::FindColor(ScreenRect re
     const auto area = desktop_->Capture(region);
     if (!area)
         return std::optional<ScreenPoint>();
-    auto point = Morvane::FindColor(*area, rgb, tolerance);
-    // The capture starts where the region meets the screen.
-    if (point) {
-        point->x += std::max(region.x, 0);
-        point->y += std::max(region.y, 0);
-    }
-    return point;
+    return OnScreen(Morvane::FindColor(*area, rgb, tolerance), region);
 }
 
 plat::Result<std::optional<ScreenPoint>> CEngineActions::FindImage(const std::string& file, ScreenRect region,
@@ -150,12 +155,7 @@ plat::Result<std::optional<ScreenPoint>> CEngineActions::FindImage(const std::st
     const auto area = desktop_->Capture(region);
     if (!area)
         return std::optional<ScreenPoint>();
-    auto point = FindPicture(*area, **needle, tolerance);
-    if (point) {
-        point->x += std::max(region.x, 0);
-        point->y += std::max(region.y, 0);
-    }
-    return point;
+    return OnScreen(FindPicture(*area, **needle, tolerance), region);
 }
 
 plat::Result<std::shared_ptr<const Picture>> CEngineActions::LoadCachedPicture(const std::string& path)
