@@ -179,6 +179,8 @@ TEST(MacroLanguageTest, EveryOperatorStatementAndMistake)
          Ends(2, "a number outside -9223372036854775808..9223372036854775807")},
         {"a value out of a command's range", "let d = -5\ndelay d", "",
          Ends(2, "'-5' is not a number from 0 to 86400000")},
+        {"a long value in a message is cut between characters", "let s = \"" + std::string(39, 'a') + "你好\"\ndelay s",
+         "", Ends(2, "'" + std::string(39, 'a') + "...' is not a number from 0 to 86400000")},
         {"a variable read before it has a value", "log $late\nlet late = 1", "",
          Ends(1, "the variable late has no value yet")},
         {"joining without end", "let s = \"aaaaaaaaaaaaaaaa\"\nwhile 1\n  let s = s & s\nend", "",

@@ -4,17 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "LineText.h"
 #include "app/HotkeyText.h"
 #include "plat/sys/Text.h"
 
 namespace Morvane {
 
 namespace {
-
-std::string_view Trim(std::string_view text)
-{
-    return plat::Trim(text, " \t\r\v\f");
-}
 
 std::optional<std::uint16_t> KeyCode(std::string_view name)
 {
@@ -31,7 +27,7 @@ std::optional<std::uint16_t> KeyCode(std::string_view name)
 
 plat::Result<Hotkey> ParseHotkey(std::string_view text)
 {
-    const std::string_view whole = Trim(text);
+    const std::string_view whole = TrimBlanks(text);
     text = whole;
     Hotkey hotkey;
     static constexpr std::pair<const char*, std::uint16_t> kModifiers[] = {
@@ -42,10 +38,10 @@ plat::Result<Hotkey> ParseHotkey(std::string_view text)
             const std::size_t length = std::char_traits<char>::length(name);
             if (text.size() <= length || !plat::EqualsIgnoringAsciiCase(text.substr(0, length), name))
                 continue;
-            const std::string_view rest = Trim(text.substr(length));
+            const std::string_view rest = TrimBlanks(text.substr(length));
             if (rest.size() > 1 && rest.front() == '+') {
                 hotkey.modifiers |= flag;
-                text = Trim(rest.substr(1));
+                text = TrimBlanks(rest.substr(1));
                 more = true;
             }
         }

@@ -121,10 +121,7 @@ plat::Result<long long> CInterpreter::Number(const Expression& expression, long 
         return Failure::Failure(value.Error());
     const auto number = value->AsNumber();
     if (!number || *number < minimum || *number > maximum) {
-        std::string text = value->Text();
-        if (text.size() > 40)
-            text = text.substr(0, 40) + "...";
-        return Failure::Failure("'" + text + "' is not a number from " + std::to_string(minimum) + " to " +
+        return Failure::Failure("'" + value->Shown() + "' is not a number from " + std::to_string(minimum) + " to " +
                                 std::to_string(maximum));
     }
     return *number;

@@ -40,7 +40,6 @@ public:
     // `text` is the line after its "@". Errors lack the line number.
     plat::Status Parse(std::string_view text);
 
-    const MacroHeader& Header() const { return header_; }
     MacroHeader TakeHeader() { return std::move(header_); }
     // The user variables declared so far, with their values.
     const VarValues& Declared() const { return declared_; }

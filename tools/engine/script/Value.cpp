@@ -42,14 +42,24 @@ std::optional<long long> Value::AsNumber() const
     return ParseDecimal(std::get<std::string>(value_));
 }
 
+std::string Value::Shown() const
+{
+    constexpr std::size_t kShownBytes = 40;
+    std::string text = Text();
+    if (text.size() <= kShownBytes)
+        return text;
+    std::size_t end = kShownBytes;
+    // Back to the first byte of the character that would be cut.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end) + "...";
+}
+
 plat::Result<long long> Value::Number() const
 {
     if (auto number = AsNumber())
         return *number;
-    std::string text = std::get<std::string>(value_);
-    if (text.size() > 40)
-        text = text.substr(0, 40) + "...";
-    return plat::Result<long long>::Failure("'" + text + "' is not a number");
+    return plat::Result<long long>::Failure("'" + Shown() + "' is not a number");
 }
 
 bool Value::Truth() const

@@ -22,8 +22,9 @@ public:
     Value(std::string text) : value_(std::move(text)) {}
     Value(const char* text) : value_(std::string(text)) {}
 
-    bool IsNumber() const { return std::holds_alternative<long long>(value_); }
     std::string Text() const;
+    // The text for a message: its first 40 bytes and "..." when longer, cut between characters.
+    std::string Shown() const;
     // The bytes the value holds: a text's length, 8 for a number.
     std::size_t Size() const;
     // The number, or the text read as a decimal integer; nullopt for any other text.
