@@ -51,8 +51,7 @@ class Canvas:
                         if inside((x + (sx + 0.5) * step) / s, (y + (sy + 0.5) * step) / s):
                             hits += 1
                 if hits:
-                    row = y if s == 1 else y / s
-                    self.blend(x, y, color(row) if callable(color) else color, alpha * hits / (SAMPLES * SAMPLES))
+                    self.blend(x, y, color(y / s) if callable(color) else color, alpha * hits / (SAMPLES * SAMPLES))
 
     def blend(self, x, y, color, alpha):
         p = self.pixels[y * self.width + x]

@@ -65,7 +65,21 @@ DC::DC(Bitmap& target) : impl_(std::make_unique<Impl>()) {
     } else {
         impl_->image = std::make_unique<QImage>(target.Bits(), target.Width(), target.Height(), target.Stride(),
                                                 QImage::Format_ARGB32_Premultiplied);
+        impl_->readable = true;
     }
+    impl_->ownPainter = std::make_unique<QPainter>(impl_->image.get());
+    impl_->painter = impl_->ownPainter.get();
+}
+
+DC::DC(const DC& screen, Size size) : impl_(std::make_unique<Impl>()) {
+    detail::EnsureApplication();
+    const QPaintDevice* device = screen.impl_->painter ? screen.impl_->painter->device() : nullptr;
+    const qreal ratio = device ? device->devicePixelRatio() : 1.0;
+    impl_->size = QSize(std::max(size.cx, 1), std::max(size.cy, 1));
+    impl_->image = std::make_unique<QImage>(impl_->size * ratio, QImage::Format_ARGB32_Premultiplied);
+    impl_->image->setDevicePixelRatio(ratio);
+    impl_->image->fill(Qt::transparent);
+    impl_->readable = true;
     impl_->ownPainter = std::make_unique<QPainter>(impl_->image.get());
     impl_->painter = impl_->ownPainter.get();
 }
@@ -292,8 +306,14 @@ namespace {
 
 // The source of a blit: only memory DCs can be read.
 const QImage* SourceImage(const DC& source) {
-    const Bitmap* bitmap = source.GetBitmap();
-    return bitmap ? const_cast<DC&>(source).Internal().image.get() : nullptr;
+    auto& impl = const_cast<DC&>(source).Internal();
+    return impl.readable ? impl.image.get() : nullptr;
+}
+
+// A rectangle of points as the image's own pixels.
+QRect InImagePixels(const Rect& r, const QImage& image) {
+    const qreal ratio = image.devicePixelRatio();
+    return QRectF(r.left * ratio, r.top * ratio, r.Width() * ratio, r.Height() * ratio).toAlignedRect();
 }
 
 }  // namespace
@@ -307,7 +327,7 @@ bool DC::StretchBlt(const Rect& target, const DC& source, const Rect& sourceRect
     if (!image || target.IsEmpty() || sourceRect.IsEmpty() || &source == this) return false;
     QPainter& p = impl_->Prepare();
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(ToQRect(target), *image, ToQRect(sourceRect));
+    p.drawImage(ToQRect(target), *image, InImagePixels(sourceRect, *image));
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     return true;
 }

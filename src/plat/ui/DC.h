@@ -63,6 +63,10 @@ struct DCTarget;
 class DC {
 public:
     explicit DC(Bitmap& target);  // memory DC; the bitmap must outlive it and keep its size
+    // A memory DC of `size`, fully transparent, to draw off screen what is then copied onto
+    // `screen`: it has as many device pixels to a point as `screen`, so pictures and text
+    // drawn there are not enlarged on the way (CreateCompatibleDC with its bitmap).
+    DC(const DC& screen, Size size);
     explicit DC(detail::DCTarget target);
     ~DC();
     DC(const DC&) = delete;

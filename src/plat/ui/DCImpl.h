@@ -33,6 +33,7 @@ struct DC::Impl {
     };
 
     std::unique_ptr<QImage> image;  // a memory DC's view of its bitmap; outlives its painter
+    bool readable = false;          // a memory DC that blits may copy from
     std::unique_ptr<QPainter> ownPainter;
     QPainter* painter = nullptr;
     Bitmap* bitmap = nullptr;

@@ -58,8 +58,7 @@ QSize PrimaryScreenSize() {
 }  // namespace
 
 double DevicePixelRatio() {
-    detail::EnsureApplication();
-    return qGuiApp->devicePixelRatio();
+    return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
 }
 
 int GetSystemMetrics(int index) {

@@ -78,7 +78,8 @@ constexpr int COLOR_BTNHILIGHT = COLOR_BTNHIGHLIGHT;
 int GetSystemMetrics(int index);
 
 // Device pixels to a point on the sharpest screen: 1 on an ordinary screen, 2 on a screen
-// of twice the density or with QT_SCALE_FACTOR=2.
+// of twice the density or with QT_SCALE_FACTOR=2; 1 before the window system runs (asking
+// does not start it).
 double DevicePixelRatio();
 
 // The colours of the Windows standard scheme (the default since Windows 7): window

@@ -34,8 +34,8 @@ skin::Note KeepPicture(std::string& field, std::string_view name)
 
 // The memory picture a paint draws into, copied to the screen after the last part.
 struct CSliderCtrlEx::Canvas {
-    Canvas(int width, int height) : bitmap(width, height), dc(bitmap) {}
-    plat::Bitmap bitmap;
+    Canvas(const plat::DC& screen, plat::Size size) : size(size), dc(screen, size) {}
+    plat::Size size;
     plat::DC dc;
 };
 
@@ -213,9 +213,9 @@ plat::LRESULT CSliderCtrlEx::CustomDraw(const plat::NMCUSTOMDRAW& draw)
     case plat::CDDS_PREPAINT: {
         ApplyLabelRange();
         const plat::Rect client = GetClientRect();
-        if (client.IsEmpty())
+        if (client.IsEmpty() || !draw.hdc)
             return plat::CDRF_SKIPDEFAULT;
-        canvas_ = std::make_unique<Canvas>(client.Width(), client.Height());
+        canvas_ = std::make_unique<Canvas>(*draw.hdc, plat::Size{client.Width(), client.Height()});
         PaintParentBackground(*this, canvas_->dc);
         return plat::CDRF_NOTIFYITEMDRAW | plat::CDRF_NOTIFYPOSTPAINT;
     }
@@ -231,7 +231,7 @@ plat::LRESULT CSliderCtrlEx::CustomDraw(const plat::NMCUSTOMDRAW& draw)
         return plat::CDRF_SKIPDEFAULT;
     case plat::CDDS_POSTPAINT:
         if (canvas_ && draw.hdc)
-            draw.hdc->BitBlt(0, 0, canvas_->bitmap.Width(), canvas_->bitmap.Height(), canvas_->dc, 0, 0);
+            draw.hdc->BitBlt(0, 0, canvas_->size.cx, canvas_->size.cy, canvas_->dc, 0, 0);
         canvas_.reset();
         return plat::CDRF_DODEFAULT;
     default:

@@ -204,8 +204,7 @@ void CUIButton::Draw(const plat::DRAWITEMSTRUCT& item)
     const int state = highlighted_ ? kStateFocused : ButtonDrawState(enabled, selected, IsHover(), focused);
 
     // Drawn off screen and copied at once, so the face never flickers.
-    plat::Bitmap canvas(whole.Width(), whole.Height());
-    plat::DC dc(canvas);
+    plat::DC dc(*item.hDC, {whole.Width(), whole.Height()});
     dc.SelectFont(font_.Get());
     dc.SetBkMode(plat::TRANSPARENT);
     PaintParentBackground(*this, dc);

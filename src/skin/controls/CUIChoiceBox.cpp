@@ -122,8 +122,7 @@ void CUIChoiceBox::Draw(const plat::DRAWITEMSTRUCT& item)
         return;
     const int state = ButtonDrawState(!(item.itemState & plat::ODS_DISABLED), (item.itemState & plat::ODS_SELECTED) != 0,
                                       IsHover(), (item.itemState & plat::ODS_FOCUS) != 0);
-    plat::Bitmap canvas(area.Width(), area.Height());
-    plat::DC dc(canvas);
+    plat::DC dc(*item.hDC, {area.Width(), area.Height()});
     dc.SelectFont(font_.Get());
     PaintParentBackground(*this, dc);
 

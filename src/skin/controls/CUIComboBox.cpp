@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "plat/ui/Bitmap.h"
 #include "plat/ui/SystemMetrics.h"
 #include "skin/SkinValues.h"
 #include "skin/controls/AttributeTable.h"
@@ -102,8 +101,7 @@ void CUIComboBox::Paint()
     const plat::Rect client = GetClientRect();
     if (client.IsEmpty())
         return;
-    plat::Bitmap canvas(client.Width(), client.Height());
-    plat::DC dc(canvas);
+    plat::DC dc(*screen, {client.Width(), client.Height()});
     DrawFace(dc, client);
     screen->BitBlt(0, 0, client.Width(), client.Height(), dc, 0, 0);
 }

@@ -402,8 +402,7 @@ int CVirtualTabCtrl::Paint(plat::DC& target)
     if (client.IsEmpty())
         return 0;
     // Drawn off screen first and copied in one go, so the strip never shows half painted.
-    plat::Bitmap canvas(client.Width(), client.Height());
-    plat::DC dc(canvas);
+    plat::DC dc(target, {client.Width(), client.Height()});
     dc.SelectFont(font_.Get());
     dc.SetBkMode(plat::TRANSPARENT);
     PaintParentBackground(*this, dc);

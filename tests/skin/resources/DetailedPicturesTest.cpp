@@ -29,7 +29,6 @@ struct Case {
 TEST(DetailedPictures, ComeFromTheirCompanionWhenItFits)
 {
     ASSERT_TRUE(scaled);
-    ASSERT_EQ(plat::DevicePixelRatio(), 2.0);
     const Case cases[] = {
         {"companion of twice the size", {{"bg.png", test::SolidPng(4, 4, 0xFF00FF00)}, {"bg@2x.png", test::SolidPng(8, 8, 0xFFFF00FF)}}, kTwoX, false},
         {"no companion: the picture scaled up", {{"bg.png", test::SolidPng(4, 4, 0xFF00FF00)}}, kOneX, false},
@@ -44,6 +43,7 @@ TEST(DetailedPictures, ComeFromTheirCompanionWhenItFits)
                             R"(</Container></Dialog>)",
                             c.pictures);
         const auto dialog = test::OpenDialog();
+        ASSERT_EQ(plat::DevicePixelRatio(), 2.0);
         const plat::Bitmap shot = test::Capture(dialog->GetSafeHwnd());
         ASSERT_EQ(shot.Width(), 2 * dialog->GetClientRect().Width());
         // Inside the label, in device pixels.
@@ -52,6 +52,25 @@ TEST(DetailedPictures, ComeFromTheirCompanionWhenItFits)
         EXPECT_EQ(reported, c.reported) << (log.Messages().empty() ? "" : log.Messages()[0]);
         dialog->DestroyWindow();
     }
+}
+
+// Check boxes, buttons, the tab strip and the slider draw off screen before they copy to
+// the window: their pictures keep the companion's detail on the way.
+TEST(DetailedPictures, ReachTheScreenFromControlsDrawnOffScreen)
+{
+    test::UseDialogSkin(R"(<Dialog Size="100,60" BackGroundColor="10,142,216"><Container>)"
+                        R"(<CheckBox ControlId="5" Pos="20,10" ControlSize="0,0,60,30" CheckBoxPic="box.png"/>)"
+                        R"(</Container></Dialog>)",
+                        {{"box.png", test::SolidPng(8 * 16, 16, 0xFF00FF00)},
+                         {"box@2x.png", test::SolidPng(8 * 32, 32, 0xFFFF00FF)}});
+    const auto dialog = test::OpenDialog();
+    const plat::Bitmap shot = test::Capture(dialog->GetSafeHwnd());
+    const plat::Window* control = plat::Window::FromHandle(dialog->FindControlWindow(5));
+    ASSERT_NE(control, nullptr);
+    const plat::Rect box = control->GetRectInParent();
+    // The middle of the box, whatever frame it shows: every frame is the same colour.
+    EXPECT_EQ(Rgb(shot, 2 * (box.left + 10), 2 * (box.top + box.Height() / 2)), kTwoX);
+    dialog->DestroyWindow();
 }
 
 // Every picture of the shipped skin has a companion that fits: nothing is reported, and
