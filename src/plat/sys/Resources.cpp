@@ -6,28 +6,13 @@
 #include "plat/sys/Language.h"
 #include "plat/sys/ResourceTable.h"
 #include "plat/sys/Text.h"
+#include "plat/sys/TextLines.h"
 
 namespace plat::res {
 namespace {
 
 constexpr std::string_view kStringTableType = "STRINGTABLE";
 constexpr std::string_view kMenuType = "MENU";
-
-std::vector<std::string_view> Lines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.push_back(line);
-        if (end == std::string_view::npos)
-            break;
-        text.remove_prefix(end + 1);
-    }
-    return lines;
-}
 
 std::map<unsigned, std::string> ParseStringTable(std::string_view text)
 {

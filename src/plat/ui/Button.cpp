@@ -122,11 +122,14 @@ LRESULT Button::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return DLGC_BUTTON;
     case BM_GETCHECK:
         return check_;
-    case BM_SETCHECK:
-        if (check_ != static_cast<UINT>(wParam)) NotifyAccessible(GetSafeHwnd(), AccessibleChange::Checked);
+    case BM_SETCHECK: {
+        // Told after the change: a screen reader asks for the state when it hears of it.
+        const bool changed = check_ != static_cast<UINT>(wParam);
         check_ = static_cast<UINT>(wParam);
+        if (changed) NotifyAccessible(GetSafeHwnd(), AccessibleChange::Checked);
         InvalidateRect(nullptr, true);
         return 0;
+    }
     case WM_GETACCESSIBLE: {
         auto& d = *reinterpret_cast<AccessibleDescription*>(lParam);
         const bool radio = Type() == BS_RADIOBUTTON || Type() == BS_AUTORADIOBUTTON;

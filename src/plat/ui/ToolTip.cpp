@@ -148,7 +148,13 @@ struct ToolTip::State : QObject {
 };
 
 ToolTip::ToolTip() : state_(std::make_unique<State>()) {}
-ToolTip::~ToolTip() = default;
+ToolTip::~ToolTip() {
+    // A tip that goes no longer names the windows it covered whole.
+    for (const State::Tool& tool : state_->tools) {
+        if (tool.rect || !tool.widget) continue;
+        if (detail::WindowImpl* impl = detail::ImplOf(tool.hwnd)) impl->wholeWindowTip.clear();
+    }
+}
 
 bool ToolTip::Create(HWND owner, std::uint32_t style) {
     if (state_->created || (owner && !IsWindow(owner))) return false;
@@ -166,7 +172,9 @@ bool ToolTip::AddTool(HWND tool, std::string_view text, const Rect* rect, UINT i
         part->setMouseTracking(true);
     }
     state_->tools.push_back({tool, id, std::string(text), rect ? std::optional<Rect>(*rect) : std::nullopt, widget});
-    if (!rect) detail::ImplOf(tool)->wholeWindowTip = std::string(text);
+    if (!rect) {
+        if (detail::WindowImpl* impl = detail::ImplOf(tool)) impl->wholeWindowTip = std::string(text);
+    }
     return true;
 }
 

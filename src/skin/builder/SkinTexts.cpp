@@ -1,9 +1,11 @@
 #include "skin/builder/SkinTexts.h"
 
 #include <array>
+#include <cstdint>
 
 #include "plat/sys/Language.h"
 #include "plat/sys/Text.h"
+#include "plat/sys/TextLines.h"
 #include "skin/resources/CResourceManager.h"
 #include "skin/xml/XMLNode.h"
 
@@ -34,12 +36,7 @@ std::string SkinTextsFile(std::string_view languageCode)
 SkinTexts ParseSkinTexts(std::string_view text)
 {
     SkinTexts texts;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    for (const std::string_view line : plat::Lines(text)) {
         const std::size_t tab = line.find('\t');
         if (line.empty() || line.front() == '#' || tab == 0 || tab == std::string_view::npos)
             continue;
@@ -48,14 +45,23 @@ SkinTexts ParseSkinTexts(std::string_view text)
     return texts;
 }
 
-SkinTexts LoadSkinTexts()
+const SkinTexts& LoadSkinTexts()
 {
-    std::size_t size = 0;
+    // Read once per skin and language: every description of a dialog asks for them.
+    struct Cache {
+        std::uint64_t generation = 0;
+        std::string name;
+        SkinTexts texts;
+    };
+    static Cache cache;
+    const CResourceManager& resources = CResourceManager::Instance();
     const auto name = SkinTextsFile(plat::res::LanguageCode(plat::res::UiLanguage()));
-    const auto bytes = CResourceManager::Instance().ReadFile(name, size);
-    if (!bytes)
-        return {};
-    return ParseSkinTexts({bytes->data(), size});
+    if (cache.generation == resources.Generation() && cache.name == name)
+        return cache.texts;
+    std::size_t size = 0;
+    const auto bytes = resources.ReadFile(name, size);
+    cache = {resources.Generation(), name, bytes ? ParseSkinTexts({bytes->data(), size}) : SkinTexts()};
+    return cache.texts;
 }
 
 void TranslateSkinTexts(_tagXMLNode& node, const SkinTexts& texts)

@@ -18,7 +18,7 @@ std::string SkinTextsFile(std::string_view languageCode);
 SkinTexts ParseSkinTexts(std::string_view text);
 
 // The texts for the program's language, read from the skin archive; empty without the entry.
-SkinTexts LoadSkinTexts();
+const SkinTexts& LoadSkinTexts();
 
 // Replaces, in `node` and every element below it, each text attribute (captions, tooltips,
 // tick labels) whose whole value `texts` has a line for.

@@ -34,6 +34,7 @@ void CResourceManager::SetInstance(const std::string& modulePath)
 bool CResourceManager::LoadFromResource(int id, std::string_view type, std::string_view password, int language)
 {
     archive_.reset();
+    ++generation_;
     sourceMode_ = kSourceResource;
     const std::span<const std::uint8_t> bytes = plat::res::Find(type, id, language);
     if (bytes.empty())
@@ -45,6 +46,7 @@ bool CResourceManager::LoadFromResource(int id, std::string_view type, std::stri
 void CResourceManager::LoadFromMemory(std::span<const std::uint8_t> archive, std::string_view password)
 {
     archive_ = std::make_shared<const std::vector<std::uint8_t>>(archive.begin(), archive.end());
+    ++generation_;
     password_ = password;
     sourceMode_ = kSourceResource;
     skin::ForgetReports();

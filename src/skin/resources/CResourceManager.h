@@ -36,6 +36,9 @@ public:
     // The same for archive bytes from elsewhere.
     void LoadFromMemory(std::span<const std::uint8_t> archive, std::string_view password);
     int GetSourceMode() const { return sourceMode_; }
+    // Changes whenever another archive (or none) is taken: what was read from the old one
+    // is out of date.
+    std::uint64_t Generation() const { return generation_; }
 
     // The entry `name` (exact, case-sensitive) followed by 100 zero bytes, so that a text is
     // always NUL-terminated; `size` is the entry's own size. Empty when there is no archive,
@@ -50,4 +53,5 @@ private:
     int sourceMode_ = kSourceNone;
     std::shared_ptr<const std::vector<std::uint8_t>> archive_;
     std::string password_;
+    std::uint64_t generation_ = 0;
 };
