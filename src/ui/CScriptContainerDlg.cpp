@@ -9,6 +9,8 @@
 #include "plat/ui/Shell.h"
 #include "skin/builder/DialogTemplates.h"
 #include "skin/controls/CControlUI.h"
+#include "skin/controls/CUIButton.h"
+#include "skin/controls/CUILabel.h"
 
 namespace {
 
@@ -56,6 +58,9 @@ bool CScriptContainerDlg::OnInitDialog()
 int CScriptContainerDlg::OnSkinReady()
 {
     ReloadHotkeys();
+    if (const auto label = FindControl(kStateLabel))
+        stateWidth_ = label->GetSizeRect().Width();
+    ShowState();
     // The buttons take their places for the page as it is now; later sizes move them on.
     const plat::Rect client = GetClientRect();
     OnSize(client.Width(), client.Height());
@@ -103,6 +108,30 @@ void CScriptContainerDlg::UpdateCaptions()
     }
 }
 
+void CScriptContainerDlg::OnMacroStatus(const std::string& macroId, int status)
+{
+    if (macroId != macroId_ || !state_.OnStatus(status))
+        return;
+    KillTimer(kTipTimer);
+    ShowState();
+}
+
+void CScriptContainerDlg::ShowTip(std::string tip)
+{
+    state_.SetTip(std::move(tip));
+    SetTimer(kTipTimer, kTipShownMs);
+    ShowState();
+}
+
+void CScriptContainerDlg::ShowState()
+{
+    if (const auto start = std::dynamic_pointer_cast<CUIButton>(FindControl(kStartButton)))
+        start->SetLatched(state_.Runs());
+    // A skin without the label still shows the state on the start button.
+    if (const auto label = std::dynamic_pointer_cast<CUILabel>(FindControl(kStateLabel)))
+        label->SetTextOnOneLine(state_.Text(), stateWidth_);
+}
+
 plat::LRESULT CScriptContainerDlg::OnCommand(int code, int controlId)
 {
     if (code != 0)
@@ -141,6 +170,13 @@ plat::LRESULT CScriptContainerDlg::WindowProc(plat::UINT message, plat::WPARAM w
     switch (message) {
     case kReloadHotkeys:
         ReloadHotkeys();
+        return 0;
+    case plat::WM_TIMER:
+        if (wParam != kTipTimer)
+            return CSkinnedDialog::WindowProc(message, wParam, lParam);
+        KillTimer(kTipTimer);
+        state_.ClearTip();
+        ShowState();
         return 0;
     case plat::WM_SIZE: {
         const plat::LRESULT result = CSkinnedDialog::WindowProc(message, wParam, lParam);

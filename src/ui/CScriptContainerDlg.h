@@ -6,6 +6,7 @@
 #include "skin/builder/CChildDialogBuilder.h"
 #include "plat/ui/Window.h"
 #include "skin/builder/CSkinnedDialog.h"
+#include "ui/MacroPageState.h"
 #include "ui/ScriptPageLayout.h"
 
 namespace VornClient {
@@ -27,10 +28,16 @@ public:
     static constexpr int kStopButton = 1003;
     static constexpr int kSaveButton = 1005;
     static constexpr int kRestoreButton = 1006;
+    // The label of the bottom band that tells the macro's state and the engine's tips.
+    static constexpr int kStateLabel = 1007;
+    // How long a tip stays in the band while the macro's state does not change.
+    static constexpr unsigned kTipShownMs = 6000;
+    static constexpr std::uintptr_t kTipTimer = 1;
 
     CScriptContainerDlg(plat::HWND parent, VornClient::CMacroHelper& helper);
 
     void SetMacroId(std::string macroId) { macroId_ = std::move(macroId); }
+    const std::string& GetMacroId() const { return macroId_; }
     // Hotkeys as key | modifiers << 16.
     std::uint32_t GetStartHotkey() const { return startHotkey_; }
     std::uint32_t GetPauseHotkey() const { return pauseHotkey_; }
@@ -39,6 +46,14 @@ public:
     // Reads the macro's hotkeys from the user settings file (the package's as defaults),
     // shows them on the buttons and tells the engine when they differ from the package's.
     void ReloadHotkeys();
+
+    // Takes the engine's status notice for macro `macroId` (MacroActivity's codes): the page
+    // of that macro shows its state, the start button held down while it runs; every other
+    // page leaves it alone.
+    void OnMacroStatus(const std::string& macroId, int status);
+    // Shows the engine's tip in the band until the state changes or kTipShownMs pass.
+    void ShowTip(std::string tip);
+    const MacroPageState& GetState() const { return state_; }
 
 protected:
     bool OnInitDialog() override;
@@ -50,6 +65,7 @@ private:
     void UpdateCaptions();
     void OnSize(int width, int height);
     void PaintBottomLine(plat::WPARAM dc);
+    void ShowState();
     plat::Rect SettingsAreaFor(int width, int height) const;
 
     VornClient::CMacroHelper& helper_;
@@ -60,6 +76,9 @@ private:
     std::uint32_t startHotkey_ = 0;
     std::uint32_t pauseHotkey_ = 0;
     std::uint32_t stopHotkey_ = 0;
+    MacroPageState state_;
+    // The width the skin gives the state label; the label itself shrinks to its text.
+    int stateWidth_ = 0;
     // The page size the button groups are placed for: the skin's own at first, then the last
     // size, so that every size change moves them by the difference only and never drifts.
     plat::Size laidOutFor_ = script_page::kSkinPlacedFor;

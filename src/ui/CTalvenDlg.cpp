@@ -200,6 +200,7 @@ void CTalvenDlg::WatchTheEngine()
         [activity, window](const std::string& macroId, int status) {
             const bool running = activity->OnStatus(macroId, status);
             plat::PostMessage(window, kTrayTip, 0, running ? 1 : 0);
+            plat::PostMessage(window, kMacroStatus, posted_text::Keep(macroId), status);
         },
         [activity, window](const std::string& tip) {
             plat::PostMessage(window, kTrayTip, posted_text::Keep(tip), activity->AnyRunning() ? 1 : 0);
@@ -409,6 +410,9 @@ plat::LRESULT CTalvenDlg::WindowProc(plat::UINT message, plat::WPARAM wParam, pl
     case kTrayTip:
         OnTrayTip(wParam, lParam != 0);
         return 0;
+    case kMacroStatus:
+        OnMacroStatus(wParam, static_cast<int>(lParam));
+        return 0;
     case kShowLostParts:
         ShowLostParts();
         return 0;
@@ -492,10 +496,22 @@ void CTalvenDlg::OnTrayBalloon(const char* text, bool balloon)
 void CTalvenDlg::OnTrayTip(plat::WPARAM text, bool running)
 {
     const std::string tip = posted_text::Take(text);
+    // A tip names no macro: it is the program's, shown on every page.
+    if (text) {
+        for (const auto& page : scriptPages_)
+            page->ShowTip(tip);
+    }
     tray_.uFlags |= plat::NIF_TIP;
     tray_.hIcon = plat::LoadIcon(running ? kRunningIcon : kIdleIcon);
     SetField(tray_.szTip, text && running ? tip : GetWindowText());
     plat::TrayIcon::Notify(plat::NIM_MODIFY, tray_);
+}
+
+void CTalvenDlg::OnMacroStatus(plat::WPARAM macroId, int status)
+{
+    const std::string id = posted_text::Take(macroId);
+    for (const auto& page : scriptPages_)
+        page->OnMacroStatus(id, status);
 }
 
 void CTalvenDlg::ShowLostParts()

@@ -34,6 +34,8 @@ public:
     static constexpr plat::UINT kShowFirstScriptPage = plat::WM_USER + 113;
     static constexpr plat::UINT kTrayBalloon = plat::WM_USER + 114;
     static constexpr plat::UINT kTrayTip = plat::WM_USER + 115;
+    // A macro's status notice for the pages: wParam a posted text of its id, lParam the status.
+    static constexpr plat::UINT kMacroStatus = plat::WM_USER + 116;
     // Tells the user, once the window shows, what of a damaged package could not be read.
     static constexpr plat::UINT kShowLostParts = plat::WM_USER + 120;
 
@@ -87,6 +89,7 @@ private:
     void OnStopAllHotkeyChanged(std::uint32_t hotkey);
     void OnTrayBalloon(const char* text, bool balloon);
     void OnTrayTip(plat::WPARAM text, bool running);
+    void OnMacroStatus(plat::WPARAM macroId, int status);
     void OnDestroy();
     void ShowLostParts();
     void PaintMinimised();

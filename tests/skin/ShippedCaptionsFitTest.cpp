@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@
 #include "skin/controls/CUILabel.h"
 #include "skin/controls/CUISliderCtrl.h"
 #include "support/PinnedLanguage.h"
+#include "ui/CScriptContainerDlg.h"
+#include "ui/MacroActivity.h"
+#include "ui/MacroPageState.h"
 
 namespace {
 
@@ -37,7 +41,9 @@ std::vector<std::string> Lines(const std::string& text)
 
 class CaptionCheck {
 public:
-    explicit CaptionCheck(const CControlUI& control) : control_(control), scratch_(1, 1), dc_(scratch_)
+    // `place` stands for the control's own when the control has sized itself to a text.
+    explicit CaptionCheck(const CControlUI& control, std::optional<plat::Rect> place = std::nullopt)
+        : control_(control), place_(place), scratch_(1, 1), dc_(scratch_)
     {
         dc_.SelectFont(control.GetFontData().Get());
     }
@@ -45,7 +51,7 @@ public:
     // What does not fit, one line per text; empty when everything fits.
     std::string Problems()
     {
-        const plat::Rect place = control_.GetSizeRect();
+        const plat::Rect place = place_.value_or(control_.GetSizeRect());
         if (dynamic_cast<const CUIButton*>(&control_))
             FitLines(control_.GetText(), place.Width() - 2 * kButtonMargin, place.Height());
         else if (const auto* choice = dynamic_cast<const CUIChoiceBox*>(&control_))
@@ -97,6 +103,7 @@ private:
     }
 
     const CControlUI& control_;
+    std::optional<plat::Rect> place_;
     plat::Bitmap scratch_;
     plat::DC dc_;
     std::ostringstream problems_;
@@ -129,6 +136,29 @@ TEST_P(ShippedCaptions, FitTheirControlsInEveryDialog)
         std::string problems;
         CollectProblems(*dialog->GetRootControl(), problems);
         EXPECT_EQ(problems, "");
+    }
+}
+
+// Labels that are empty in the skin get their texts from the program: each of those texts
+// fits the place the skin gives the label.
+TEST_P(ShippedCaptions, TheScriptPagesStateTextsFitTheirLabel)
+{
+    test::PinnedLanguage pinned(GetParam());
+    test::UseShippedSkin();
+    const auto page = test::OpenDialog(CScriptContainerDlg::kSkinId);
+    const auto label = page->FindControl(CScriptContainerDlg::kStateLabel);
+    ASSERT_NE(label, nullptr);
+    // A label sizes itself to its text: the place to fit is the skin's, one line high.
+    plat::Bitmap scratch(1, 1);
+    plat::DC dc(scratch);
+    dc.SelectFont(label->GetFontData().Get());
+    const plat::Rect place = plat::Rect::FromSize(0, 0, label->GetSizeRect().Width(), dc.GetTextExtent("运行中 Running").cy);
+    for (const int status : {MacroActivity::kStarted, MacroActivity::kPaused}) {
+        MacroPageState state;
+        ASSERT_TRUE(state.OnStatus(status));
+        ASSERT_FALSE(state.Text().empty());
+        label->SetText(state.Text());
+        EXPECT_EQ(CaptionCheck(*label, place).Problems(), "") << state.Text();
     }
 }
 

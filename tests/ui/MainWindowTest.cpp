@@ -99,13 +99,24 @@ TEST_F(MainWindowTest, TheTrayIconShowsWhileAMacroRunsAndItsTips)
     const auto counter = dialog_->GetScriptPages()[0];
     counter->FindControl(CScriptContainerDlg::kStartButton)->NotifyOwner(0);
     ASSERT_TRUE(plat::test::WaitUntil([&] { return TrayShows(CTalvenDlg::kRunningIcon); }, kEngineLimit));
-    // The counter's tips reach the tray while it runs.
+    // The counter's tips reach the tray while it runs, and its page with its state.
     ASSERT_TRUE(plat::test::WaitUntil([&] { return Tray()->tip.rfind("计数 Count: ", 0) == 0; }, kEngineLimit))
         << Tray()->tip;
+    const auto stateShown = [&](const std::shared_ptr<CScriptContainerDlg>& page) {
+        return plat::Window::FromHandle(page->FindControlWindow(CScriptContainerDlg::kStateLabel))->GetWindowText();
+    };
+    ASSERT_TRUE(plat::test::WaitUntil([&] { return stateShown(counter).starts_with("运行中 · 计数 Count: "); },
+                                      kEngineLimit))
+        << stateShown(counter);
+    EXPECT_EQ(counter->GetState().GetRun(), MacroPageState::Run::kRunning);
+    // Another macro's page keeps to its own, idle macro.
+    EXPECT_EQ(dialog_->GetScriptPages()[1]->GetState().GetRun(), MacroPageState::Run::kIdle);
 
     counter->FindControl(CScriptContainerDlg::kStopButton)->NotifyOwner(0);
     ASSERT_TRUE(plat::test::WaitUntil([&] { return TrayShows(CTalvenDlg::kIdleIcon); }, kEngineLimit));
     EXPECT_EQ(Tray()->tip, kTitle);
+    EXPECT_TRUE(plat::test::WaitUntil([&] { return stateShown(counter).empty(); }, kEngineLimit)) << stateShown(counter);
+    EXPECT_FALSE(counter->GetState().Runs());
 }
 
 TEST_F(MainWindowTest, ATipWithoutARunningMacroShowsTheTitleAndTheIdleIcon)

@@ -12,7 +12,9 @@
 #include "skin/ProbeControl.h"
 #include "skin/SkinTestDialog.h"
 #include "skin/controls/CControlUI.h"
+#include "skin/controls/CUIButton.h"
 #include "skin/controls/ControlFactory.h"
+#include "ui/MacroActivity.h"
 
 using test::ProbeControl;
 TALVEN_REGISTER_CONTROL("Probe", ProbeControl)
@@ -30,6 +32,12 @@ constexpr char kPage[] = R"(<Dialog Size="640,430" ChildDialogOffest="1,30" Bott
                                 <Probe ControlId="1004" Pos="310,-40" ControlSize="0,0,40,30"/></Container>
     <Container ControlId="3000"><Probe ControlId="1005" Pos="400,-40" ControlSize="0,0,90,30"/>
                                 <Probe ControlId="1006" Pos="500,-40" ControlSize="0,0,90,30"/></Container>
+    </Container></Dialog>)";
+
+// A band with the state label over the start button.
+constexpr char kStatePage[] = R"(<Dialog Size="640,430" BottomHeight="40"><Container>
+    <Container ControlId="2000"><Label ControlId="1007" Pos="10,-38" ControlSize="0,0,300,16"/>
+                                <Button ControlId="1001" Pos="10,-20" ControlSize="0,0,90,20"/></Container>
     </Container></Dialog>)";
 
 class ScriptPageTest : public testing::Test {
@@ -81,6 +89,13 @@ protected:
     std::string Caption(const std::shared_ptr<CScriptContainerDlg>& page, int id)
     {
         return plat::Window::FromHandle(page->FindControlWindow(id))->GetWindowText();
+    }
+
+    std::shared_ptr<CScriptContainerDlg> OpenStatePage()
+    {
+        test::UseSkin({{"Skin.xml", R"(<Root><Dialog WndControlID="104" XmlFileName="Page.xml"/></Root>)"},
+                       {"Page.xml", kStatePage}});
+        return OpenPage();
     }
 
     test::ScratchFolder scratch_;
@@ -217,6 +232,62 @@ TEST_F(ScriptPageTest, ButtonGroupsFollowThePageSizeWithoutDrift)
     EXPECT_EQ(place(1003).TopLeft(), (plat::Point{210, -40 + 299}));
     EXPECT_EQ(place(1005).TopLeft(), (plat::Point{400 + 95, -40 + 299}));
     EXPECT_EQ(place(1006).TopLeft(), (plat::Point{500 + 95, -40 + 299}));
+}
+
+TEST_F(ScriptPageTest, TheBandShowsItsOwnMacrosStateAndHoldsStartDownWhileItRuns)
+{
+    const auto page = OpenStatePage();
+    const auto start = std::dynamic_pointer_cast<CUIButton>(page->FindControl(CScriptContainerDlg::kStartButton));
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(Caption(page, CScriptContainerDlg::kStateLabel), "");
+    EXPECT_FALSE(start->IsLatched());
+    struct Notice {
+        const char* macroId;
+        int status;
+        const char* shown;
+        bool held;
+    };
+    const Notice notices[] = {
+        {"counter", MacroActivity::kStarted, "运行中", true},
+        {"hello", MacroActivity::kEnded, "运行中", true},  // another macro's page
+        {"counter", MacroActivity::kPaused, "已暂停", true},
+        {"hello", MacroActivity::kStarted, "已暂停", true},
+        {"counter", MacroActivity::kContinued, "运行中", true},
+        {"counter", 9, "运行中", true},  // no status the engine sends
+        {"counter", MacroActivity::kEnded, "", false},
+        {"counter", MacroActivity::kPaused, "已暂停", true},
+        {"counter", MacroActivity::kEnded, "", false},
+    };
+    for (const Notice& notice : notices) {
+        SCOPED_TRACE(testing::Message() << notice.macroId << " " << notice.status);
+        page->OnMacroStatus(notice.macroId, notice.status);
+        EXPECT_EQ(Caption(page, CScriptContainerDlg::kStateLabel), notice.shown);
+        EXPECT_EQ(start->IsLatched(), notice.held);
+    }
+}
+
+TEST_F(ScriptPageTest, ATipStaysUntilTheStateChangesOrItsTimeIsUpAndALongOneIsCut)
+{
+    const auto page = OpenStatePage();
+    const auto shown = [&] { return Caption(page, CScriptContainerDlg::kStateLabel); };
+    page->ShowTip("计数 Count: 1");
+    EXPECT_EQ(shown(), "计数 Count: 1");
+    page->OnMacroStatus("counter", MacroActivity::kStarted);
+    EXPECT_EQ(shown(), "运行中");
+    page->ShowTip("计数 Count: 2\nnext");
+    EXPECT_EQ(shown(), "运行中 · 计数 Count: 2 next");
+    page->OnMacroStatus("hello", MacroActivity::kPaused);
+    EXPECT_EQ(shown(), "运行中 · 计数 Count: 2 next");
+    page->SendMessage(plat::WM_TIMER, CScriptContainerDlg::kTipTimer);
+    EXPECT_EQ(shown(), "运行中");
+
+    const std::string longTip(2000, 'x');
+    page->ShowTip(longTip);
+    const std::string cut = shown();
+    EXPECT_TRUE(cut.starts_with("运行中 · xxx")) << cut;
+    EXPECT_TRUE(cut.ends_with("…")) << cut;
+    EXPECT_LE(plat::Window::FromHandle(page->FindControlWindow(CScriptContainerDlg::kStateLabel))->GetRectInParent().Width(),
+              300);
 }
 
 }  // namespace

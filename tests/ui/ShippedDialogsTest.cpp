@@ -19,7 +19,9 @@
 #include "support/ScratchFolder.h"
 #include "ui/CEulaDlg.h"
 #include "ui/CInstructionsDlg.h"
+#include "ui/CScriptContainerDlg.h"
 #include "ui/CSetupOptionDlg.h"
+#include "ui/MacroActivity.h"
 #include "ui/MainWindowLayout.h"
 
 namespace {
@@ -192,6 +194,49 @@ TEST_F(ShippedDialogs, TheInstructionsPageShowsALongText)
         EXPECT_GE(jump.top, pageHeight - page->GetBottomHeight());
         test::SaveShot(test::Capture(main->GetSafeHwnd()),
                        "shipped-instructions-long-" + std::to_string(area.cx) + ".png");
+    }
+}
+
+// A macro's page in the smallest main window: its state and a tip in the band's line above
+// the buttons, clear of them, in each language.
+TEST_F(ShippedDialogs, TheScriptPageTellsItsMacrosStateAboveTheButtons)
+{
+    for (const plat::res::Language language : {plat::res::Language::kChinese, plat::res::Language::kEnglish}) {
+        const std::string code(plat::res::LanguageCode(language));
+        SCOPED_TRACE(code);
+        test::PinnedLanguage pinned(language);
+        const auto main = test::OpenDialog(kMainWindow);
+        main->SetCaptionText("Talven 宏演示");
+        auto page = std::make_shared<CScriptContainerDlg>(main->GetSafeHwnd(), helper_);
+        page->SetMacroId("counter");
+        ASSERT_TRUE(page->CreateModeless(main->GetSafeHwnd()));
+        const MainWindowLayout layout =
+            ComputeMainWindowLayout(kSmallestPage, page->GetBottomHeight(), main->GetClientRect().Width(), 0);
+        main->SetWindowPos(0, 0, 0, layout.window.cx, layout.window.cy, plat::SWP_NOMOVE | plat::SWP_NOZORDER);
+        main->FindControl(3000)->MoveBy(layout.captionButtonsShift, 0);
+        page->SetSize(layout.page.cx, layout.page.cy);
+        const plat::Point offset = page->GetChildOffset();
+        page->MoveWindow(plat::Rect::FromSize(offset.x, offset.y, layout.page.cx, layout.page.cy), true);
+
+        const auto expectInTheBand = [&] {
+            const plat::Rect label = PlaceOf(*page, CScriptContainerDlg::kStateLabel);
+            EXPECT_GE(label.top, layout.page.cy - page->GetBottomHeight() + 2);
+            EXPECT_GE(label.left, PlaceOf(*page, CScriptContainerDlg::kStartButton).left);
+            EXPECT_LE(label.right, PlaceOf(*page, CScriptContainerDlg::kRestoreButton).right);
+            for (const int id : {CScriptContainerDlg::kStartButton, CScriptContainerDlg::kPauseButton,
+                                 CScriptContainerDlg::kStopButton, CScriptContainerDlg::kSaveButton,
+                                 CScriptContainerDlg::kRestoreButton})
+                EXPECT_LE(label.bottom, PlaceOf(*page, id).top) << id;
+        };
+        page->OnMacroStatus("counter", MacroActivity::kStarted);
+        page->ShowTip("计数 Count: 3");
+        expectInTheBand();
+        test::SaveShot(test::Capture(main->GetSafeHwnd()), "shipped-script-page-running-" + code + ".png");
+        page->OnMacroStatus("counter", MacroActivity::kPaused);
+        page->ShowTip(std::string(40, '-') + " 一段很长的提示文字，长得一行放不下 A tip far too long for one line of the band " +
+                      std::string(40, '-'));
+        expectInTheBand();
+        test::SaveShot(test::Capture(main->GetSafeHwnd()), "shipped-script-page-paused-" + code + ".png");
     }
 }
 

@@ -138,6 +138,14 @@ void CUIButton::SetHighlighted(bool highlighted)
     Invalidate();
 }
 
+void CUIButton::SetLatched(bool latched)
+{
+    if (latched_ == latched)
+        return;
+    latched_ = latched;
+    Invalidate();
+}
+
 plat::LRESULT CUIButton::WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam)
 {
     switch (message) {
@@ -199,7 +207,7 @@ void CUIButton::Draw(const plat::DRAWITEMSTRUCT& item)
     if (whole.IsEmpty())
         return;
     const bool enabled = (item.itemState & plat::ODS_DISABLED) == 0;
-    const bool selected = (item.itemState & plat::ODS_SELECTED) != 0;
+    const bool selected = (item.itemState & plat::ODS_SELECTED) != 0 || latched_;
     const bool focused = (item.itemState & plat::ODS_FOCUS) != 0;
     const int state = highlighted_ ? kStateFocused : ButtonDrawState(enabled, selected, IsHover(), focused);
 

@@ -26,6 +26,9 @@ public:
     // While set, the button is drawn focused (state 3 and the focus colour), whatever its
     // real state.
     virtual void SetHighlighted(bool highlighted);
+    // While set, the button is drawn pressed (a switch that is on), until it is disabled.
+    void SetLatched(bool latched);
+    bool IsLatched() const { return latched_; }
 
 protected:
     plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
@@ -51,5 +54,6 @@ private:
     bool noPictureBackground_ = false;
     plat::Rect textRect_;
     bool highlighted_ = false;
+    bool latched_ = false;
     ControlToolTip tooltip_;
 };

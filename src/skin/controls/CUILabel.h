@@ -25,6 +25,9 @@ public:
     // Sets the text and sizes the label to it within a maximum width (longer lines are
     // broken) and height; 0 means no limit.
     virtual void SetTextSized(std::string_view text, int maxWidth, int maxHeight);
+    // Sets the text as one line of at most `maxWidth` pixels, cut between characters and
+    // ended with "…" when it is wider; the label is one line high.
+    void SetTextOnOneLine(std::string_view text, int maxWidth);
     // A click while enabled: notifies the dialog.
     virtual void OnClicked();
 
