@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -117,6 +118,12 @@ struct ArchiveReader::State {
     std::vector<std::uint8_t> extraBuffer;
     int memoryIndex = -1;
     std::unique_ptr<EntryStream> memoryEntry;
+    // Exact names to the first entry of that name, filled by the first exact lookup: a
+    // program reading many entries by name walks the directory once, not once per entry.
+    // A record that cannot be read ends the walk; names past it are answered with its result.
+    std::unordered_map<std::string, int> firstByName;
+    bool namesIndexed = false;
+    std::uint32_t indexEnd = kArchiveOk;
     // Made with the first large entry, and kept for the others.
     std::unique_ptr<WriteBehind> writeBehind;
     std::uint32_t lastResult = kArchiveOk;
@@ -140,6 +147,7 @@ struct ArchiveReader::State {
     std::uint32_t Attach(std::unique_ptr<ArchiveStream> stream, std::string_view key);
     std::uint32_t ReadRecord(int index, unz_file_info64& record, std::string* name);
     std::uint32_t ReadInfo(int index, unz_file_info64& record, ArchiveEntryInfo& info);
+    void IndexNames();
     std::uint32_t WriteEntry(const unz_file_info64& record, ArchiveEntryInfo& info, const std::string& target,
                              unsigned addedPermissions, const HeadRewrite& rewrite);
     // Writes the rest of the entry while reading on: for entries of several blocks.
@@ -194,6 +202,9 @@ void ArchiveReader::State::Detach()
     archive = nullptr;
     source.reset();
     entries.clear();
+    firstByName.clear();
+    namesIndexed = false;
+    indexEnd = kArchiveOk;
     password.clear();
     baseFolder.clear();
     nameBuffer = {};
@@ -218,6 +229,20 @@ std::uint32_t ArchiveReader::State::ReadRecord(int index, unz_file_info64& recor
         name->assign(begin, std::find(begin, begin + length, '\0'));
     }
     return kArchiveOk;
+}
+
+void ArchiveReader::State::IndexNames()
+{
+    namesIndexed = true;
+    std::string stored;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        unz_file_info64 record{};
+        if (const std::uint32_t result = ReadRecord(static_cast<int>(i), record, &stored); result != kArchiveOk) {
+            indexEnd = result;
+            return;
+        }
+        firstByName.emplace(stored, static_cast<int>(i));
+    }
 }
 
 std::uint32_t ArchiveReader::State::ReadInfo(int index, unz_file_info64& record, ArchiveEntryInfo& info)
@@ -433,6 +458,18 @@ std::uint32_t ArchiveReader::FindEntry(std::string_view name, bool ignoreCase, i
     index = -1;
     if (!state_->IsOpen())
         return state_->Finish(kArchiveNotUnzipHandle);
+    if (!ignoreCase) {
+        if (!state_->namesIndexed)
+            state_->IndexNames();
+        const auto found = state_->firstByName.find(std::string(name));
+        if (found == state_->firstByName.end())
+            return state_->Finish(state_->indexEnd == kArchiveOk ? kArchiveEntryNotFound : state_->indexEnd);
+        unz_file_info64 record{};
+        const std::uint32_t result = state_->ReadInfo(found->second, record, info);
+        if (result == kArchiveOk)
+            index = found->second;
+        return state_->Finish(result);
+    }
     const int count = static_cast<int>(state_->entries.size());
     std::string stored;
     for (int i = 0; i < count; ++i) {

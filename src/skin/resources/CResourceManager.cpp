@@ -18,6 +18,8 @@ std::string_view SkinArchivePassword()
     return TALVEN_SKIN_PASSWORD;
 }
 
+CResourceManager::~CResourceManager() = default;
+
 CResourceManager& CResourceManager::Instance()
 {
     static CResourceManager instance;
@@ -60,22 +62,34 @@ std::shared_ptr<std::vector<char>> CResourceManager::ReadFile(std::string_view n
     const std::shared_ptr<const std::vector<std::uint8_t>> archive = archive_;
     if (!archive)
         return {};
-    ArchiveReader reader;
-    if (reader.OpenMemory(archive->data(), archive->size(), password_) != kArchiveOk)
-        return {};
+    const std::lock_guard lock(readerMutex_);
+    if (readerArchive_ != archive) {
+        reader_.reset();
+        readerArchive_.reset();
+        auto reader = std::make_unique<ArchiveReader>();
+        if (reader->OpenMemory(archive->data(), archive->size(), password_) != kArchiveOk)
+            return {};
+        reader_ = std::move(reader);
+        readerArchive_ = archive;
+    }
     int index = -1;
     ArchiveEntryInfo info;
-    if (reader.FindEntry(name, false, index, info) != kArchiveOk || info.uncompressedSize > kMaxEntrySize)
+    if (reader_->FindEntry(name, false, index, info) != kArchiveOk || info.uncompressedSize > kMaxEntrySize)
         return {};
 
     auto buffer = std::make_shared<std::vector<char>>(info.uncompressedSize + kPadding, '\0');
     std::size_t filled = 0;
     for (;;) {
         std::size_t delivered = 0;
-        const std::uint32_t result = reader.ExtractToMemory(index, buffer->data() + filled, buffer->size() - filled, delivered);
+        const std::uint32_t result = reader_->ExtractToMemory(index, buffer->data() + filled, buffer->size() - filled, delivered);
         filled += delivered;
-        if (filled > info.uncompressedSize)
-            return {};  // more bytes than the directory promised
+        if (filled > info.uncompressedSize) {
+            // More bytes than the directory promised: the entry is left half read, so the
+            // next read starts with a fresh reader.
+            reader_.reset();
+            readerArchive_.reset();
+            return {};
+        }
         if (result == kArchiveOk && delivered == 0)
             break;
         if (result != kArchiveMoreData)

@@ -3,10 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class ArchiveReader;
 
 // Where the skin archive lives among the program's resources.
 constexpr int kSkinResourceId = 134;
@@ -21,7 +24,7 @@ public:
     enum SourceMode { kSourceNone = 1, kSourceResource = 2 };
 
     static CResourceManager& Instance();
-    virtual ~CResourceManager() = default;
+    virtual ~CResourceManager();
     CResourceManager(const CResourceManager&) = delete;
     CResourceManager& operator=(const CResourceManager&) = delete;
 
@@ -54,4 +57,10 @@ private:
     std::shared_ptr<const std::vector<std::uint8_t>> archive_;
     std::string password_;
     std::uint64_t generation_ = 0;
+
+    // One reader stays open on the archive it was opened for, so that the many entries read
+    // while windows are built do not each parse the archive's directory again.
+    mutable std::mutex readerMutex_;
+    mutable std::shared_ptr<const std::vector<std::uint8_t>> readerArchive_;
+    mutable std::unique_ptr<ArchiveReader> reader_;
 };
