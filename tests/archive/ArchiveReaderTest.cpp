@@ -210,6 +210,25 @@ TEST_F(ArchiveReaderTest, FindsEntriesExactlyOrIgnoringCase)
     }
 }
 
+TEST_F(ArchiveReaderTest, ExactLookupsFindTheFirstOfTwinNamesAndForgetAClosedArchive)
+{
+    ASSERT_TRUE(WriteCraftedZip(scratch_.Path() + "twins.zip",
+                                {{.name = "a.txt", .content = "one"}, {.name = "a.txt", .content = "two"}}));
+    ArchiveReader reader;
+    ASSERT_EQ(reader.Open(scratch_.Path() + "twins.zip"), kArchiveOk);
+    int index = -1;
+    ArchiveEntryInfo info;
+    for (int lookup = 0; lookup < 2; ++lookup) {  // the second one answered from the index
+        EXPECT_EQ(reader.FindEntry("a.txt", false, index, info), kArchiveOk);
+        EXPECT_EQ(index, 0);
+    }
+    ASSERT_EQ(reader.Close(), kArchiveOk);
+    ASSERT_EQ(reader.Open(MakeArchive("plain.zip")), kArchiveOk);
+    EXPECT_EQ(reader.FindEntry("a.txt", false, index, info), kArchiveEntryNotFound);
+    EXPECT_EQ(reader.FindEntry("big.txt", false, index, info), kArchiveOk);
+    EXPECT_EQ(index, 1);
+}
+
 TEST_F(ArchiveReaderTest, ReportsHandleAndArgumentErrors)
 {
     ArchiveReader reader;
