@@ -5,6 +5,7 @@
 #include "plat/sys/ProgramValues.h"
 #include "skin/builder/DialogTemplates.h"
 #include "skin/resources/CResourceManager.h"
+#include "ui/CMessageBoxDlg.h"
 #include "ui/CTalvenDlg.h"
 
 bool CTalvenApp::InitInstance()
@@ -22,6 +23,7 @@ bool CTalvenApp::InitInstance()
         Common::WriteError(Common::GetLogWriter(), "talven: the skin archive is missing from the program's resources");
         return false;
     }
+    plat::SetMessageBoxPresenter(CMessageBoxDlg::Present);
     const auto dialog = std::make_shared<CTalvenDlg>();
     dialog->DoModal();
     switch (dialog->GetEnding()) {

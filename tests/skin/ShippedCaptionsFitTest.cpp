@@ -17,6 +17,8 @@
 #include "skin/controls/CUILabel.h"
 #include "skin/controls/CUISliderCtrl.h"
 #include "support/PinnedLanguage.h"
+#include "plat/ui/Shell.h"
+#include "ui/CMessageBoxDlg.h"
 #include "ui/CScriptContainerDlg.h"
 #include "ui/MacroActivity.h"
 #include "ui/MacroPageState.h"
@@ -26,7 +28,7 @@ namespace {
 using plat::res::Language;
 
 // The shipped skin's dialogs and pages, as Skin.xml lists them.
-constexpr int kShippedDialogs[] = {102, 103, 104, 106, 108};
+constexpr int kShippedDialogs[] = {102, 103, 104, 106, 108, 110};
 // A button's caption keeps this far from each side of its face.
 constexpr int kButtonMargin = 4;
 
@@ -139,26 +141,47 @@ TEST_P(ShippedCaptions, FitTheirControlsInEveryDialog)
     }
 }
 
-// Labels that are empty in the skin get their texts from the program: each of those texts
-// fits the place the skin gives the label.
-TEST_P(ShippedCaptions, TheScriptPagesStateTextsFitTheirLabel)
+// Controls that are empty in the skin get their texts from the program: the script page's
+// state line its states, the message box's buttons their answers. Each of those texts fits
+// the place the skin gives the control (a label, which sizes itself to its text, one line
+// of it).
+TEST_P(ShippedCaptions, TheProgramsOwnTextsFitTheirControls)
 {
     test::PinnedLanguage pinned(GetParam());
     test::UseShippedSkin();
-    const auto page = test::OpenDialog(CScriptContainerDlg::kSkinId);
-    const auto label = page->FindControl(CScriptContainerDlg::kStateLabel);
-    ASSERT_NE(label, nullptr);
-    // A label sizes itself to its text: the place to fit is the skin's, one line high.
-    plat::Bitmap scratch(1, 1);
-    plat::DC dc(scratch);
-    dc.SelectFont(label->GetFontData().Get());
-    const plat::Rect place = plat::Rect::FromSize(0, 0, label->GetSizeRect().Width(), dc.GetTextExtent("运行中 Running").cy);
+    std::vector<std::string> states;
     for (const int status : {MacroActivity::kStarted, MacroActivity::kPaused}) {
         MacroPageState state;
         ASSERT_TRUE(state.OnStatus(status));
-        ASSERT_FALSE(state.Text().empty());
-        label->SetText(state.Text());
-        EXPECT_EQ(CaptionCheck(*label, place).Problems(), "") << state.Text();
+        states.push_back(state.Text());
+    }
+    std::vector<std::string> answers;
+    for (const int answer : {plat::IDOK, plat::IDCANCEL, plat::IDYES, plat::IDNO})
+        answers.push_back(plat::MessageBoxButtonText(answer));
+    struct LaterTexts {
+        int skinId;
+        int controlId;
+        std::vector<std::string> texts;
+    };
+    for (const LaterTexts& later : {LaterTexts{CScriptContainerDlg::kSkinId, CScriptContainerDlg::kStateLabel, states},
+                                    LaterTexts{CMessageBoxDlg::kSkinId, CMessageBoxDlg::kDefaultButton, answers},
+                                    LaterTexts{CMessageBoxDlg::kSkinId, CMessageBoxDlg::kRefusalButton, answers}}) {
+        SCOPED_TRACE(testing::Message() << later.skinId << " " << later.controlId);
+        const auto dialog = test::OpenDialog(later.skinId);
+        const auto control = dialog->FindControl(later.controlId);
+        ASSERT_NE(control, nullptr);
+        plat::Rect place = control->GetSizeRect();
+        if (dynamic_cast<const CUILabel*>(control.get())) {
+            plat::Bitmap scratch(1, 1);
+            plat::DC dc(scratch);
+            dc.SelectFont(control->GetFontData().Get());
+            place.bottom = place.top + dc.GetTextExtent("运行中 Running").cy;
+        }
+        for (const std::string& text : later.texts) {
+            ASSERT_FALSE(text.empty());
+            control->SetText(text);
+            EXPECT_EQ(CaptionCheck(*control, place).Problems(), "") << text;
+        }
     }
 }
 

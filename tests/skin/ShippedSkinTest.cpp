@@ -227,7 +227,7 @@ TEST_F(ShippedSkin, InstructionsPageAtItsSize)
 TEST_F(ShippedSkin, LeavesNothingToReport)
 {
     const test::SkinLog log;
-    for (int skinId : {kMainWindow, kInstructionsPage, kScriptPage, 106, 108}) {
+    for (int skinId : {kMainWindow, kInstructionsPage, kScriptPage, 106, 108, 110}) {
         const auto dialog = test::OpenDialog(skinId);
         EXPECT_NE(dialog->GetRootControl(), nullptr) << skinId;
         (void)test::Capture(dialog->GetSafeHwnd());

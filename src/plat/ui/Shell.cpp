@@ -37,6 +37,11 @@ std::function<int(const MessageBoxCall&)>& Responder() {
     return responder;
 }
 
+MessageBoxPresenter& Presenter() {
+    static MessageBoxPresenter presenter;
+    return presenter;
+}
+
 std::function<bool(const std::string&)>& Recorder() {
     static std::function<bool(const std::string&)> recorder;
     return recorder;
@@ -145,12 +150,36 @@ void WatchTrayHost() {
 
 }  // namespace
 
+std::vector<int> MessageBoxAnswers(UINT type) {
+    switch (type & 0xF) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    default: return {IDOK};
+    }
+}
+
+int MessageBoxRefusal(UINT type) { return MessageBoxAnswers(type).back(); }
+
+std::string MessageBoxButtonText(int answer) {
+    switch (answer) {
+    case IDCANCEL: return res::LoadString(kCancelString);
+    case IDYES: return res::LoadString(kYesString);
+    case IDNO: return res::LoadString(kNoString);
+    default: return res::LoadString(kOkString);
+    }
+}
+
+void SetMessageBoxPresenter(MessageBoxPresenter presenter) { Presenter() = std::move(presenter); }
+
 int MessageBox(HWND owner, std::string_view text, std::string_view caption, UINT type) {
     const MessageBoxCall call{owner, std::string(text), std::string(caption), type};
     if (Responder()) return Responder()(call);
-    const int refusal = (type & 0xF) == MB_YESNO ? IDNO : (type & 0xF) == MB_OKCANCEL ? IDCANCEL : IDOK;
+    const int refusal = MessageBoxRefusal(type);
     // A program asked to end asks nothing more.
     if (QuitRequested()) return refusal;
+    if (Presenter()) {
+        if (const std::optional<int> answer = Presenter()(call)) return *answer;
+    }
     detail::EnsureApplication();
     // The owner may be destroyed while the box is shown (by a message the box's loop
     // dispatches), and Qt deletes the box with it: the box lives on the heap, and its end
@@ -166,21 +195,12 @@ int MessageBox(HWND owner, std::string_view text, std::string_view caption, UINT
     default: break;
     }
     std::vector<std::pair<QPushButton*, int>> buttons;
-    const auto add = [&](unsigned label, QMessageBox::ButtonRole role, int id) {
-        buttons.emplace_back(box->addButton(QString::fromStdString(res::LoadString(label)), role), id);
-    };
-    switch (type & 0xF) {
-    case MB_OKCANCEL:
-        add(kOkString, QMessageBox::AcceptRole, IDOK);
-        add(kCancelString, QMessageBox::RejectRole, IDCANCEL);
-        break;
-    case MB_YESNO:
-        add(kYesString, QMessageBox::YesRole, IDYES);
-        add(kNoString, QMessageBox::NoRole, IDNO);
-        break;
-    default:
-        add(kOkString, QMessageBox::AcceptRole, IDOK);
-        break;
+    for (const int answer : MessageBoxAnswers(type)) {
+        const QMessageBox::ButtonRole role = answer == IDYES   ? QMessageBox::YesRole
+                                             : answer == IDNO  ? QMessageBox::NoRole
+                                             : answer == IDOK  ? QMessageBox::AcceptRole
+                                                               : QMessageBox::RejectRole;
+        buttons.emplace_back(box->addButton(QString::fromStdString(MessageBoxButtonText(answer)), role), answer);
     }
     // Our own loop, not the box's: a quit ends it like every other loop of the program.
     MessageLoop loop;

@@ -22,8 +22,22 @@ constexpr UINT MB_ICONWARNING = 0x30;
 constexpr UINT MB_ICONINFORMATION = 0x40;
 
 // A message box with the Windows button sets (OK, OK/Cancel, Yes/No) and icons; returns
-// IDOK, IDCANCEL, IDYES or IDNO. Texts are UTF-8 (Chinese included).
+// IDOK, IDCANCEL, IDYES or IDNO. Texts are UTF-8 (Chinese included). It takes the look of
+// the presenter set (the skin's), else it is the system's plain box.
 int MessageBox(HWND owner, std::string_view text, std::string_view caption, UINT type);
+
+// The answers of a box of `type`, the default first (IDOK; IDOK, IDCANCEL; IDYES, IDNO).
+std::vector<int> MessageBoxAnswers(UINT type);
+// The answer of a box that is closed, or ended unanswered.
+int MessageBoxRefusal(UINT type);
+// The label of the button of `answer`, in the program's language.
+std::string MessageBoxButtonText(int answer);
+
+struct MessageBoxCall;
+// Shows a box in a look of the program's own and returns its answer, or nullopt to leave
+// the box to the plain one (a skin without a message box, say).
+using MessageBoxPresenter = std::function<std::optional<int>(const MessageBoxCall&)>;
+void SetMessageBoxPresenter(MessageBoxPresenter presenter);
 
 // ShellExecute "open": the user's program for an address or file. False when nothing opened it.
 bool ShellOpen(std::string_view target);

@@ -134,7 +134,9 @@ void WindowImpl::ApplyWidgetFlags() {
     if (!w) return;
     Qt::WindowFlags flags = Qt::Widget;
     if (!(style & WS_CHILD)) {
-        flags = Qt::Window;
+        // A dialog frame with an owner is a dialog to the window manager and to the
+        // desktop's tools; the owner-less main window stays a normal window.
+        flags = (style & DS_MODALFRAME) && parent ? Qt::Dialog : Qt::Window;
         if ((style & WS_CAPTION) != WS_CAPTION) flags |= Qt::FramelessWindowHint;
         if (exStyle & WS_EX_TOOLWINDOW) flags |= Qt::Tool;
         if (exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;

@@ -102,7 +102,7 @@ TEST(SkinTexts, TheShippedSkinHasEveryTextInEnglish)
     ASSERT_TRUE(index);
     std::vector<std::string> files;
     CollectFileNames(**index, files);
-    ASSERT_EQ(files.size(), 5u);
+    ASSERT_EQ(files.size(), 6u);
     for (const Language language : {Language::kChinese, Language::kEnglish}) {
         test::PinnedLanguage pinned(language);
         std::vector<std::string> chinese;

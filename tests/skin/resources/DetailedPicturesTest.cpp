@@ -79,7 +79,7 @@ TEST(DetailedPictures, OfTheShippedSkinAllFit)
 {
     const test::SkinLog log;
     test::UseShippedSkin();
-    for (int skinId : {102, 103, 104, 106, 108}) {
+    for (int skinId : {102, 103, 104, 106, 108, 110}) {
         const auto dialog = test::OpenDialog(skinId);
         (void)test::Capture(dialog->GetSafeHwnd());
         dialog->DestroyWindow();
