@@ -31,14 +31,38 @@ std::size_t ArchiveStream::ReadAt(std::uint64_t offset, void* buffer, std::size_
         std::memcpy(buffer, data_ + offset, count);
         return count;
     }
+    if (count < kWindowSize / 4)
+        return ReadFromWindow(offset, buffer, count);
+    const std::int64_t got = ReadFile(offset, buffer, count);
+    return got < 0 ? 0 : static_cast<std::size_t>(got);
+}
+
+std::size_t ArchiveStream::ReadFromWindow(std::uint64_t offset, void* buffer, std::size_t count)
+{
+    const bool inside = offset >= windowStart_ && offset + count <= windowStart_ + window_.size();
+    if (!inside) {
+        window_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kWindowSize, size_ - offset)));
+        const std::int64_t got = ReadFile(offset, window_.data(), window_.size());
+        window_.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+        windowStart_ = offset;
+    }
+    const std::size_t from = static_cast<std::size_t>(offset - windowStart_);
+    const std::size_t delivered = std::min(count, window_.size() - std::min(from, window_.size()));
+    std::memcpy(buffer, window_.data() + from, delivered);
+    return delivered;
+}
+
+// Unmasked bytes of the part, or -1 when the file cannot be read.
+std::int64_t ArchiveStream::ReadFile(std::uint64_t offset, void* buffer, std::size_t count)
+{
     const std::int64_t got = file_.ReadAt(static_cast<std::int64_t>(base_ + offset), buffer, count);
     if (got < 0) {
         readFailed_ = true;
-        return 0;
+        return -1;
     }
     if (mask_ != 0)
         ApplyByteMask(static_cast<std::uint8_t*>(buffer), static_cast<std::size_t>(got), mask_);
-    return static_cast<std::size_t>(got);
+    return got;
 }
 
 std::size_t ArchiveStream::Read(void* buffer, std::size_t size)

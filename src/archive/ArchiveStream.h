@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include <minizip/ioapi.h>
 
@@ -23,10 +24,16 @@ public:
     zlib_filefunc64_def Callbacks();
 
     bool ReadFailed() const { return readFailed_; }
-    // Reads up to `size` bytes at `offset`, straight from the file or the memory block.
+    // Reads up to `size` bytes at `offset` from the file or the memory block.
     std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t size);
 
 private:
+    // minizip reads the directory and the headers a byte or a field at a time: small reads
+    // from a file are served from a window read ahead, not by a system call each.
+    static constexpr std::size_t kWindowSize = 16 * 1024;
+    std::size_t ReadFromWindow(std::uint64_t offset, void* buffer, std::size_t count);
+    std::int64_t ReadFile(std::uint64_t offset, void* buffer, std::size_t count);
+
     std::size_t Read(void* buffer, std::size_t size);
     bool Seek(std::uint64_t offset, int origin);
 
@@ -45,4 +52,6 @@ private:
     std::uint64_t size_ = 0;
     std::uint64_t position_ = 0;
     bool readFailed_ = false;
+    std::vector<std::uint8_t> window_;
+    std::uint64_t windowStart_ = 0;
 };
