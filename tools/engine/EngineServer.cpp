@@ -1,7 +1,5 @@
 #include "EngineServer.h"
 
-#include <thread>
-
 #include "EngineCodes.h"
 #include "EngineLog.h"
 #include "HostSession.h"
@@ -195,11 +193,7 @@ void CEngineServer::OnRegister(CMsgPack& packet)
     if (closing_)
         return;
     const std::vector<std::uint8_t>& payload = packet.GetPayload();
-    // RSA blinding gives the deciphering thread OpenSSL random state of its own, freed only
-    // when that thread ends. The queue's receiving threads are detached and may outlive
-    // the engine's exit, so the deciphering runs on a thread that is waited for.
-    plat::Result<std::vector<std::uint8_t>> plain = plat::Result<std::vector<std::uint8_t>>::Failure("");
-    std::thread([&] { plain = key_->Decrypt(payload.data(), payload.size()); }).join();
+    const plat::Result<std::vector<std::uint8_t>> plain = key_->Decrypt(payload.data(), payload.size());
     VornProto::_Register_R request;
     if (!plain || !request.ParseFromArray(plain->data(), static_cast<int>(plain->size())) ||
         request.private_key().size() < 8 || request.msg_name().empty()) {

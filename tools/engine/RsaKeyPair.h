@@ -7,8 +7,6 @@
 #include "ipc/RsaCipher.h"
 #include "plat/sys/Result.h"
 
-struct evp_pkey_st;
-
 namespace Morvane {
 
 // The engine's RSA key, made fresh at every start: the public half goes into the address
@@ -22,7 +20,9 @@ public:
     plat::Result<std::vector<std::uint8_t>> Decrypt(const std::uint8_t* data, std::size_t size) const;
 
 private:
-    std::shared_ptr<evp_pkey_st> key_;
+    struct Keys;
+
+    std::shared_ptr<const Keys> keys_;
     Common::CRsaPublicKey publicKey_;
 };
 

@@ -3,10 +3,9 @@
 behind it.
 
 The runtime holds the host program, every shared library that it, the engine and the
-plug-ins load (the C library and its loader among them), the plug-ins (Qt's X11 platform,
-input methods and picture formats; OpenSSL's legacy provider, where DES lives), the fonts
-the skin draws with and a fontconfig file that names only them, and the GBK converter that
-names in zips from Chinese Windows need. It travels as one zstd-compressed ustar archive, whose
+plug-ins load (the C library and its loader among them), Qt's plug-ins (the X11 platform,
+input methods and picture formats), the fonts the skin draws with and a fontconfig file that
+names only them, and the GBK converter that names in zips from Chinese Windows need. It travels as one zstd-compressed ustar archive, whose
 hash names the folder it is unpacked to; talven-start finds the archive through the record in
 its section ".talven.rt", which this script fills in. talven-pack appends a package to the
 result as it does to the plain host.
@@ -161,14 +160,12 @@ def main():
     parser.add_argument("--qt-plugins", required=True, help="Qt's plug-in folder")
     parser.add_argument("--font", action="append", default=[], help="a font file to carry")
     parser.add_argument("--gconv", required=True, help="glibc's gconv folder, for GBK.so")
-    parser.add_argument("--openssl-modules", required=True, help="OpenSSL's module folder, for legacy.so")
     parser.add_argument("--level", type=int, default=19, help="zstd level")
     parser.add_argument("--strip", choices=["none", "debug", "all"], default="debug")
     parser.add_argument("-o", "--output", required=True)
     args = parser.parse_args()
 
     plugins = {"plugins/" + name: os.path.join(args.qt_plugins, name) for name in QT_PLUGINS}
-    plugins["ossl-modules/legacy.so"] = os.path.join(args.openssl_modules, "legacy.so")
     files = {}
     with tempfile.TemporaryDirectory() as scratch:
         for soname, path in shared_libraries([args.host, args.engine] + list(plugins.values())).items():

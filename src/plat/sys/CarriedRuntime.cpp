@@ -101,8 +101,6 @@ void AdoptCarriedRuntime()
 
     const CarriedRuntime& runtime = *state.runtime;
     ::setenv("FONTCONFIG_FILE", (runtime.folder + layout::kFontConfig).c_str(), 1);
-    // DES, which the engine's messages are enciphered with, lives in OpenSSL's legacy provider.
-    ::setenv("OPENSSL_MODULES", (runtime.folder + layout::kOpenSslModuleFolder).c_str(), 1);
     LoadCarriedConverter(runtime);
     // The process runs as the carried loader: named after the program, it shows as itself.
     const auto slash = runtime.program.rfind('/');

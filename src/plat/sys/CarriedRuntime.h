@@ -19,10 +19,9 @@ struct CarriedRuntime {
     std::string Loader() const;
 };
 
-// Takes what talven-start passed out of the environment, and points fontconfig, Qt's and
-// OpenSSL's plug-ins and iconv at the runtime's own files. Called first thing in main,
-// before any thread runs: the environment as it was before is kept for the programs that
-// are not ours.
+// Takes what talven-start passed out of the environment, and points fontconfig, Qt's
+// plug-ins and iconv at the runtime's own files. Called first thing in main, before any
+// thread runs: the environment as it was before is kept for the programs that are not ours.
 void AdoptCarriedRuntime();
 
 // The runtime adopted, if any.

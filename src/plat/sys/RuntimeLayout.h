@@ -34,7 +34,6 @@ inline constexpr const char* kHost = "bin/talven";
 inline constexpr const char* kPluginFolder = "plugins";
 inline constexpr const char* kFontConfig = "fonts/fonts.conf";
 inline constexpr const char* kConverterFolder = "gconv";
-inline constexpr const char* kOpenSslModuleFolder = "ossl-modules";
 // Written last, once every file is in place: each file's size and path, then "end <count>".
 inline constexpr const char* kManifest = "runtime.list";
 

@@ -104,7 +104,6 @@ TEST(CarriedRuntimeTest, TheHostTakesTheRuntimeAndItsChildrenGetTheRightEnvironm
                   const auto system = plat::EnvironmentFor(ChildEnvironment::kSystem);
                   wrong += Expect(Has(system, "LD_LIBRARY_PATH=/user/lib"), "the user's library path lost");
                   wrong += Expect(Has(system, "FONTCONFIG_FILE=/user/fonts.conf"), "the user's fontconfig lost");
-                  wrong += Expect(!HasVariable(system, "OPENSSL_MODULES"), "OpenSSL's modules given to the system");
                   wrong += Expect(!HasVariable(system, "TALVEN_RUNTIME"), "the runtime named to the system");
                   const auto ours = plat::EnvironmentFor(ChildEnvironment::kRuntime);
                   wrong += Expect(Has(ours, "LD_LIBRARY_PATH=/cache/talven/runtime-0123/lib"), "no carried libraries");
