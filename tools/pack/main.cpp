@@ -46,7 +46,7 @@ x86-64 Linux desktop with an X server, whatever is installed there.
                        Each archive is a folder, which is zipped, or a zip file, which is
                        checked and taken as it is.
   --system-libraries   write the small form, which uses the libraries installed on the
-                       user's system (Qt 6, OpenSSL, protobuf, ...; the talven package
+                       user's system (Qt 6, Nettle, protobuf, ...; the talven package
                        installs them): the plain talven host instead of
                        talven-standalone
   --host HOST          the host to copy: talven-standalone or talven (default: the one
