@@ -42,7 +42,17 @@ int CSetupOptionDlg::OnSkinReady()
     WatchDefaultsButton();
     Load();
     ApplyPriority();
-    return 1;
+    // The slider shows no text of its own: a screen reader names it by its heading.
+    if (const auto heading = FindControl(kPriorityHeading); heading && FindControlWindow(kPrioritySlider))
+        plat::Window::FromHandle(FindControlWindow(kPrioritySlider))->SetWindowText(heading->GetText());
+    // The first control after the caption's close button takes the focus, so that Enter
+    // never closes the window unasked; 0 tells the dialog that the focus is set.
+    const plat::HWND close = FindControlWindow(kCloseButton);
+    const plat::HWND first = plat::GetNextDlgTabItem(GetSafeHwnd(), close, false);
+    if (!close || !first || first == close)
+        return 1;
+    plat::Window::FromHandle(first)->SetFocus();
+    return 0;
 }
 
 void CSetupOptionDlg::SetDefaults()

@@ -26,6 +26,7 @@ public:
     static constexpr int kBeepBox = 201;
     static constexpr int kFirstModeRadio = 300;  // the radio box of mode m is 300 + m
     static constexpr int kPrioritySlider = 501;
+    static constexpr int kPriorityHeading = 105;
 
     static constexpr int kModeCount = 5;
     static constexpr int kDefaultHotkeyMode = 4;

@@ -88,9 +88,9 @@ TEST_F(KeyboardOnly, StartPauseAndStopAMacroAndChangeASettingWithoutTheMouse)
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(Settings().find("Beep=0"), std::string::npos);
 
-    // The settings window starts on its close button; then come the priority slider, the
-    // five hotkey modes, start with the system, the sound box and the save button.
-    Press("Tab", 8);
+    // The settings window starts on the priority slider; then come the five hotkey modes,
+    // start with the system, the sound box and the save button.
+    Press("Tab", 7);
     Press("space");
     Press("Tab");
     Press("Return");

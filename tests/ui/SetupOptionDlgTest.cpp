@@ -21,10 +21,12 @@
 #include "plat/sys/ProgramValues.h"
 #include "plat/sys/Resources.h"
 #include "plat/sys/RuntimeEnvironment.h"
+#include "plat/ui/Accessibility.h"
 #include "plat/ui/Shell.h"
 #include "plat/ui/TestInput.h"
 #include "skin/builder/DialogTemplates.h"
 #include "skin/controls/CControlUI.h"
+#include "skin/SkinShots.h"
 #include "skin/SkinTestDialog.h"
 #include "support/ScratchFolder.h"
 #include "support/UnwritableFolder.h"
@@ -583,6 +585,28 @@ TEST_F(SetupOptionDlgTest, ShownAgainTheDialogLoadsAgainAndLooksTheSame)
     };
     EXPECT_EQ(RunSettings(second, dialog), plat::IDCANCEL);
     EXPECT_EQ(dialog->GetLoadedHotkeyMode(), 0);
+}
+
+// The window opens on its first control, not on the caption's close button, so that Enter
+// never closes it unasked; the slider is named by its heading and wears the focus mark
+// once keys move the focus.
+TEST_F(SetupOptionDlgTest, TheFocusStartsOnTheSliderWhichIsNamedAndMarked)
+{
+    RunSettings([](ScriptedSetup& d) {
+        const plat::HWND slider = d.FindControlWindow(CSetupOptionDlg::kPrioritySlider);
+        ASSERT_NE(slider, plat::HWND{0});
+        EXPECT_TRUE(plat::test::WaitUntil([&] { return plat::GetFocus() == slider; }));
+        EXPECT_EQ(plat::DescribeAccessible(slider).name, "进程优先级");
+        EXPECT_EQ(plat::DescribeAccessible(slider).role, plat::AccessibleRole::Slider);
+        const plat::Bitmap plain = test::Capture(slider);
+        plat::ShowKeyboardCues(d.GetSafeHwnd());
+        const plat::Bitmap marked = test::Capture(slider);
+        // The mark is a frame two pixels inside the slider's edge.
+        EXPECT_NE(test::Rgb(plain, 2, 40), test::Rgb(marked, 2, 40));
+        EXPECT_EQ(test::Rgb(plain, 0, 40), test::Rgb(marked, 0, 40));
+        test::SaveShot(test::Capture(d.GetSafeHwnd()), "shipped-settings-slider-focused.png");
+        d.Click(CSetupOptionDlg::kCloseButton);
+    });
 }
 
 TEST_F(SetupOptionDlgTest, ASkinWithoutTheChoiceControlsStillSaves)

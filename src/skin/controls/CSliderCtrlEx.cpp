@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "plat/ui/Accessibility.h"
 #include "plat/ui/Bitmap.h"
 #include "plat/ui/DC.h"
+#include "skin/controls/FocusMark.h"
 #include "skin/controls/ParentBackground.h"
 #include "skin/resources/CImageManager.h"
 
@@ -154,6 +156,11 @@ plat::LRESULT CSliderCtrlEx::WindowProc(plat::UINT message, plat::WPARAM wParam,
         if (OnKeyDown(wParam))
             return 0;
         break;
+    case plat::WM_SETFOCUS:
+    case plat::WM_KILLFOCUS:
+        // The focus mark comes and goes with the focus.
+        InvalidateRect(nullptr, false);
+        break;
     default:
         break;
     }
@@ -230,6 +237,8 @@ plat::LRESULT CSliderCtrlEx::CustomDraw(const plat::NMCUSTOMDRAW& draw)
             DrawThumb(canvas_->dc);
         return plat::CDRF_SKIPDEFAULT;
     case plat::CDDS_POSTPAINT:
+        if (canvas_ && plat::GetFocus() == GetSafeHwnd() && plat::KeyboardCuesShown(GetSafeHwnd()))
+            DrawFocusMark(canvas_->dc, {0, 0, canvas_->size.cx, canvas_->size.cy}, kLabelColor);
         if (canvas_ && draw.hdc)
             draw.hdc->BitBlt(0, 0, canvas_->size.cx, canvas_->size.cy, canvas_->dc, 0, 0);
         canvas_.reset();
