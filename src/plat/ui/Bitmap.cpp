@@ -4,15 +4,28 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace plat {
 
 namespace {
 // Pictures larger than this are refused rather than allocated.
 constexpr long long kMaxPixels = 64LL * 1024 * 1024;
+
+// Unless told the format and kept from guessing, Qt loads every image plug-in (and the
+// libraries behind them) to ask it before its own readers: the formats it reads itself are
+// named from their first bytes.
+const char* BuiltInFormat(std::span<const std::uint8_t> bytes) {
+    static constexpr std::uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() >= std::size(kPng) && std::equal(std::begin(kPng), std::end(kPng), bytes.begin())) return "PNG";
+    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return "BMP";
+    return nullptr;
 }
+}  // namespace
 
 Bitmap::Bitmap(int width, int height) {
     if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxPixels) return;
@@ -57,8 +70,13 @@ Bitmap Bitmap::FromStraightRgba(int width, int height, std::span<const std::uint
 }
 
 Result<Bitmap> Bitmap::Decode(std::span<const std::uint8_t> bytes) {
+    QBuffer buffer;
+    buffer.setData(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    const char* format = BuiltInFormat(bytes);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(format == nullptr);
     QImage image;
-    if (bytes.empty() || !image.loadFromData(bytes.data(), static_cast<int>(bytes.size()))) {
+    if (bytes.empty() || !reader.read(&image)) {
         return Result<Bitmap>::Failure("not a picture that can be decoded");
     }
     if (static_cast<long long>(image.width()) * image.height() > kMaxPixels) {
