@@ -1,4 +1,6 @@
 // The host program: the main window of a package of macros.
+#include <malloc.h>
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -61,6 +63,9 @@ void PrintUsage(const char* program)
 
 int main(int argc, char** argv)
 {
+    // The program's threads (the transport's receivers, the window system's) allocate little:
+    // one heap for all of them instead of an arena each keeps the idle program smaller.
+    mallopt(M_ARENA_MAX, 1);
     plat::AdoptCarriedRuntime();
     // From here on a quit signal is kept, whatever start-up is doing, and heeded when it can be.
     plat::CatchQuitSignals();
