@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "plat/sys/Resources.h"
+#include "plat/sys/Text.h"
 #include "ui/MacroActivity.h"
 
 namespace {
@@ -10,6 +11,8 @@ namespace {
 constexpr unsigned kRunningString = 133;
 constexpr unsigned kPausedString = 134;
 constexpr const char* kTipSeparator = " · ";
+// More than the band's one line can show, however narrow the characters.
+constexpr std::size_t kTipBytes = 1024;
 
 }  // namespace
 
@@ -35,6 +38,7 @@ bool MacroPageState::OnStatus(int status)
 
 void MacroPageState::SetTip(std::string tip)
 {
+    tip.resize(plat::Utf8Prefix(tip, kTipBytes).size());
     // The band has one line.
     std::replace_if(tip.begin(), tip.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
     tip_ = std::move(tip);

@@ -122,7 +122,7 @@ TEST_F(CResourceManagerTest, EmbeddedSkinIsCompleteAndReadable)
             pending.push_back(child.get());
     }
     EXPECT_EQ(descriptions, (std::set<std::string>{"TalvenDlg.xml", "InstructionsDlg.xml", "ScriptContainerDlg.xml",
-                                                   "SetupOptionDlg.xml", "EulaDlg.xml"}));
+                                                   "SetupOptionDlg.xml", "EulaDlg.xml", "MessageBoxDlg.xml"}));
 
     const std::regex pictureName(R"(([A-Za-z0-9_]+\.png))");
     int pictures = 0;
@@ -185,7 +185,7 @@ TEST(SkinArchive, InfoZipSeesPlainDescriptionsAndEncryptedPictures)
             EXPECT_TRUE(encrypted) << name;
         }
     }
-    EXPECT_EQ(plain, 7);
+    EXPECT_EQ(plain, 8);
     EXPECT_GT(png, 20);
     EXPECT_EQ(test::Run("unzip -tq -P " + test::Quoted(std::string(SkinArchivePassword())) + " " + listing + " > /dev/null"), 0);
     EXPECT_NE(test::Run("unzip -tq -P wrong-password " + listing + " > /dev/null 2>&1"), 0);
