@@ -2,13 +2,10 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QFontDatabase>
-#include <QFontMetrics>
 #include <QSocketNotifier>
 
 #include <cstdlib>
 #include <string_view>
-#include <thread>
 #include <unistd.h>
 
 #include "plat/sys/CarriedRuntime.h"
@@ -42,19 +39,6 @@ void SetUpFonts() {
     QFont::insertSubstitutions(QStringLiteral("SimSun"), cjk);
     QFont::insertSubstitutions(QString::fromUtf8("微软雅黑"), cjk);
     QFont::insertSubstitutions(QStringLiteral("DejaVu Sans"), {QStringLiteral("WenQuanYi Micro Hei")});
-}
-
-// Fills the font database (fontconfig's configuration, the list of fonts) and the fallback
-// lists of the skin's faces, which every thread shares: started beside the building of the
-// first window, it takes that work off the path to the first paint on a second core.
-void WarmUpFonts()
-{
-    QFontDatabase::families();
-    for (const char* face : {"宋体", "Microsoft Sans Serif"}) {
-        QFont font(QString::fromUtf8(face));
-        font.setPixelSize(12);
-        QFontMetrics(font).horizontalAdvance(QString::fromUtf8("启动 Start"));
-    }
 }
 
 // A quit signal ends every running loop, as if the windows were closed: the loops learn
@@ -126,14 +110,12 @@ App* App::Current() { return current; }
 
 int App::Run(int argc, char** argv) {
     InitWindowSystem(argc, argv);
-    std::jthread fonts(WarmUpFonts);
     QuitOnSignals();
     if (QuitRequested()) PostQuitMessage(0);
     if (InitInstance()) {
         MessageLoop loop;
         loop.Run();
     }
-    fonts.join();
     return ExitInstance();
 }
 
