@@ -205,8 +205,10 @@ TEST_F(RsaCipherTest, RefusesUnusableKeys)
     tooBig.bits = 2048;
     CRsaPublicKey noExponent = good;
     std::fill(std::begin(noExponent.exponent), std::end(noExponent.exponent), 0);
+    CRsaPublicKey exponentAsLargeAsModulus = good;
+    std::copy(std::begin(good.modulus), std::end(good.modulus), exponentAsLargeAsModulus.exponent);
     CRsaPublicKey empty;
-    for (const CRsaPublicKey* key : {&wrongBits, &tooBig, &noExponent, &empty})
+    for (const CRsaPublicKey* key : {&wrongBits, &tooBig, &noExponent, &exponentAsLargeAsModulus, &empty})
         EXPECT_TRUE(CRsaCipher::Encrypt(data.data(), data.size(), *key).empty()) << key->bits;
 }
 
