@@ -9,7 +9,7 @@
 //   memory:   resident memory of the idle program against the idle bare window (the
 //             engine's own beside it)
 //   wake-ups: context switches per second of every thread of the idle program and its
-//             engine together, with the demo's three pages, over 10 s
+//             engine together, with every page of the demo, over 10 s
 //   size:     the packed demo's file in each form
 // The load average is printed beside the figures: on a busy machine the times spread.
 // Usage: startup_bench [rounds]   (default 3; a Release build)
@@ -226,7 +226,7 @@ int main(int argc, char** argv)
                 Median(smallFigures.hostKiB) / 1024, Median(standaloneFigures.hostKiB) / 1024, Median(bareKiB) / 1024,
                 Median(smallFigures.hostKiB) / Median(bareKiB), Median(standaloneFigures.hostKiB) / Median(bareKiB),
                 Median(smallFigures.engineKiB) / 1024);
-    std::printf("idle wake-ups of program and engine together, three pages, %lld s: median %.1f/s (goal < 5)\n",
+    std::printf("idle wake-ups of program and engine together, every page, %lld s: median %.1f/s (goal < 5)\n",
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kIdleWindow).count()),
                 Median(smallFigures.wakeUps));
     std::printf("packed demo: self-contained %.1f MiB, small form %.1f MiB\n", MiB(standalone.ProgramFolder() + "demo"),
