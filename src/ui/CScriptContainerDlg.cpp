@@ -112,7 +112,8 @@ void CScriptContainerDlg::OnMacroStatus(const std::string& macroId, int status)
 {
     if (macroId != macroId_ || !state_.OnStatus(status))
         return;
-    KillTimer(kTipTimer);
+    if (!state_.HasTip())
+        KillTimer(kTipTimer);
     ShowState();
 }
 

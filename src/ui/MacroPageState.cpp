@@ -27,8 +27,10 @@ bool MacroPageState::OnStatus(int status)
         run_ = Run::kPaused;
         break;
     case MacroActivity::kEnded:
+        // A macro's last words (why it stopped, what it found) often come just before its
+        // end: they stay for their time.
         run_ = Run::kIdle;
-        break;
+        return true;
     default:
         return false;
     }

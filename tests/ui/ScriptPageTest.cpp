@@ -266,7 +266,7 @@ TEST_F(ScriptPageTest, TheBandShowsItsOwnMacrosStateAndHoldsStartDownWhileItRuns
     }
 }
 
-TEST_F(ScriptPageTest, ATipStaysUntilTheStateChangesOrItsTimeIsUpAndALongOneIsCut)
+TEST_F(ScriptPageTest, ATipStaysUntilARunChangesOrItsTimeIsUpOutlivesTheRunsEndAndALongOneIsCut)
 {
     const auto page = OpenStatePage();
     const auto shown = [&] { return Caption(page, CScriptContainerDlg::kStateLabel); };
@@ -280,6 +280,13 @@ TEST_F(ScriptPageTest, ATipStaysUntilTheStateChangesOrItsTimeIsUpAndALongOneIsCu
     EXPECT_EQ(shown(), "运行中 · 计数 Count: 2 next");
     page->SendMessage(plat::WM_TIMER, CScriptContainerDlg::kTipTimer);
     EXPECT_EQ(shown(), "运行中");
+    // Words said just before the end stay readable after it.
+    page->ShowTip("找不到编辑器 No editor");
+    page->OnMacroStatus("counter", MacroActivity::kEnded);
+    EXPECT_EQ(shown(), "找不到编辑器 No editor");
+    page->SendMessage(plat::WM_TIMER, CScriptContainerDlg::kTipTimer);
+    EXPECT_EQ(shown(), "");
+    page->OnMacroStatus("counter", MacroActivity::kStarted);
 
     const std::string longTip(2000, 'x');
     page->ShowTip(longTip);
