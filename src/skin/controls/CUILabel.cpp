@@ -49,22 +49,48 @@ std::size_t SequenceLength(char lead)
     return 1;
 }
 
-// `line` with line feeds inserted between characters wherever it would grow wider than
-// `maxWidth`. Characters are measured one by one, so long texts cost linear time.
+// `line` with line feeds inserted wherever it would grow wider than `maxWidth`: at the last
+// space of the line when it has one (the space gives way to the feed), else between
+// characters, as Chinese breaks. Characters are measured one by one, so long texts cost
+// linear time.
 std::string BreakLine(const plat::DC& dc, std::string_view line, int maxWidth)
 {
     std::string broken;
     int width = 0;
+    // The current line's last space in `broken`, and the width of what follows it.
+    std::size_t space = std::string::npos;
+    int afterSpace = 0;
     for (std::size_t i = 0; i < line.size();) {
         const std::string_view character = line.substr(i, std::min(SequenceLength(line[i]), line.size() - i));
+        i += character.size();
         const int advance = dc.GetTextExtent(character).cx;
+        const bool isSpace = character == " ";
         if (width > 0 && width + advance > maxWidth) {
-            broken += '\n';
-            width = 0;
+            if (isSpace) {
+                broken += '\n';
+                width = 0;
+                space = std::string::npos;
+                continue;
+            }
+            if (space != std::string::npos) {
+                broken[space] = '\n';
+                width = afterSpace;
+                space = std::string::npos;
+            }
+            // A word wider than the whole line breaks between its characters.
+            if (width > 0 && width + advance > maxWidth) {
+                broken += '\n';
+                width = 0;
+            }
+        }
+        if (isSpace) {
+            space = broken.size();
+            afterSpace = 0;
+        } else {
+            afterSpace += advance;
         }
         broken += character;
         width += advance;
-        i += character.size();
     }
     return broken;
 }

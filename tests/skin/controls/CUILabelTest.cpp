@@ -133,6 +133,19 @@ TEST(CUILabel, AMaximumWidthBreaksLongLinesAndAMaximumHeightCaps)
     d.label->SetTextSized("short", 500, lineHeight);
     EXPECT_EQ(d.label->GetWindowText(), "short");
     EXPECT_EQ(d.Place(), plat::Rect::FromSize(20, 30, d.Measure("short").cx, lineHeight));
+
+    // Words break at their spaces; a word wider than the line breaks inside.
+    struct Case {
+        const char* text;
+        const char* widest;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"Everything goes back. Continue?", "goes back. ", "Everything\ngoes back.\nContinue?"},
+                          Case{"go Unbreakable", "Unbre", "go\nUnbre\nakabl\ne"}}) {
+        SCOPED_TRACE(c.text);
+        d.label->SetTextSized(c.text, d.Measure(c.widest).cx, 0);
+        EXPECT_EQ(d.label->GetWindowText(), c.shown);
+    }
 }
 
 TEST(CUILabel, TextColourFollowsStateAndDisabledDefaultsToGrey)
