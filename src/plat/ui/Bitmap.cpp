@@ -13,9 +13,6 @@
 namespace plat {
 
 namespace {
-// Pictures larger than this are refused rather than allocated.
-constexpr long long kMaxPixels = 64LL * 1024 * 1024;
-
 // Unless told the format and kept from guessing, Qt loads every image plug-in (and the
 // libraries behind them) to ask it before its own readers: the formats it reads itself are
 // named from their first bytes.
@@ -28,7 +25,7 @@ const char* BuiltInFormat(std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 Bitmap::Bitmap(int width, int height) {
-    if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxPixels) return;
+    if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxBitmapPixels) return;
     width_ = width;
     height_ = height;
     bytes_.assign(static_cast<std::size_t>(width) * height * 4, 0);
@@ -79,7 +76,7 @@ Result<Bitmap> Bitmap::Decode(std::span<const std::uint8_t> bytes) {
     if (bytes.empty() || !reader.read(&image)) {
         return Result<Bitmap>::Failure("not a picture that can be decoded");
     }
-    if (static_cast<long long>(image.width()) * image.height() > kMaxPixels) {
+    if (static_cast<long long>(image.width()) * image.height() > kMaxBitmapPixels) {
         return Result<Bitmap>::Failure("picture too large");
     }
     return detail::ToBitmap(image);

@@ -10,6 +10,10 @@
 
 namespace plat {
 
+// The most pixels a picture or an off-screen drawing surface may have (a quarter of a GiB):
+// more than any screen shows, so larger sizes come from hostile input and are refused.
+inline constexpr long long kMaxBitmapPixels = 64LL * 1024 * 1024;
+
 // A 32-bit picture, premultiplied B,G,R,A bytes, top-down rows of Width() * 4 bytes: a
 // Windows DIB section byte for byte.
 class Bitmap {

@@ -76,10 +76,17 @@ DC::DC(const DC& screen, Size size) : impl_(std::make_unique<Impl>()) {
     const QPaintDevice* device = screen.impl_->painter ? screen.impl_->painter->device() : nullptr;
     const qreal ratio = device ? device->devicePixelRatio() : 1.0;
     impl_->size = QSize(std::max(size.cx, 1), std::max(size.cy, 1));
-    impl_->image = std::make_unique<QImage>(impl_->size * ratio, QImage::Format_ARGB32_Premultiplied);
-    impl_->image->setDevicePixelRatio(ratio);
-    impl_->image->fill(Qt::transparent);
-    impl_->readable = true;
+    const QSize pixels = impl_->size * ratio;
+    if (static_cast<long long>(pixels.width()) * pixels.height() > kMaxBitmapPixels) {
+        // Larger than any screen (a hostile skin's size): drawn into nothing, as a DC over no
+        // bitmap is, instead of allocating gigabytes.
+        impl_->image = std::make_unique<QImage>(1, 1, QImage::Format_ARGB32_Premultiplied);
+    } else {
+        impl_->image = std::make_unique<QImage>(pixels, QImage::Format_ARGB32_Premultiplied);
+        impl_->image->setDevicePixelRatio(ratio);
+        impl_->image->fill(Qt::transparent);
+        impl_->readable = true;
+    }
     impl_->ownPainter = std::make_unique<QPainter>(impl_->image.get());
     impl_->painter = impl_->ownPainter.get();
 }

@@ -157,6 +157,22 @@ TEST_F(DCTest, BlitsCopyPixelsAndScale) {
     EXPECT_EQ(target.Pixel(3, 1), 0xFF0000FFu);
 }
 
+TEST_F(DCTest, AnOffScreenSurfaceLargerThanAnyScreenDrawsAndCopiesNothing) {
+    Bitmap target(4, 4);
+    DC dc(target);
+    dc.FillSolidRect({0, 0, 4, 4}, RGB(0, 0, 255));
+    // 40000 x 40000 points would be 6.4 GB of pixels: what a hostile skin's control size asks.
+    DC offScreen(dc, Size{40000, 40000});
+    offScreen.FillSolidRect({0, 0, 40000, 40000}, RGB(255, 0, 0));
+    EXPECT_FALSE(dc.BitBlt(0, 0, 4, 4, offScreen, 0, 0));
+    EXPECT_EQ(target.Pixel(3, 3), 0xFF0000FFu);
+
+    DC fitting(dc, Size{4, 4});
+    fitting.FillSolidRect({0, 0, 4, 4}, RGB(255, 0, 0));
+    ASSERT_TRUE(dc.BitBlt(0, 0, 4, 4, fitting, 0, 0));
+    EXPECT_EQ(target.Pixel(3, 3), 0xFFFF0000u);
+}
+
 TEST_F(DCTest, TextIsCentredElidedAndMeasured) {
     const Font font({"Microsoft Sans Serif", 16, FW_NORMAL, false, false});
     Bitmap bmp(200, 40);
