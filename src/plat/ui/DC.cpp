@@ -309,6 +309,12 @@ Size DC::GetTextExtent(std::string_view utf8) const {
     return {metrics.horizontalAdvance(text), metrics.height()};
 }
 
+std::string DC::ElidedText(std::string_view utf8, int width) const {
+    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    const QFontMetrics metrics(QtFont(impl_->state.font));
+    return metrics.elidedText(text, Qt::ElideRight, std::max(0, width)).toStdString();
+}
+
 namespace {
 
 // The source of a blit: only memory DCs can be read.

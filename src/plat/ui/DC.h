@@ -112,6 +112,9 @@ public:
     // rectangle's right and bottom are set to the text's extent and nothing is drawn.
     int DrawText(std::string_view utf8, Rect& rect, UINT format);
     Size GetTextExtent(std::string_view utf8) const;
+    // The text as DT_END_ELLIPSIS draws it in `width` pixels: unchanged when it fits, else
+    // cut and ended with "…".
+    std::string ElidedText(std::string_view utf8, int width) const;
     // Text laid out in a box at fractional coordinates, as GDI+ draws strings: top-left
     // aligned, wrapped at words, clipped to the box, anti-aliased, in `argb` (0xAARRGGBB with
     // straight alpha, so a translucent colour blends over what is there).

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "plat/sys/Text.h"
 #include "plat/ui/Bitmap.h"
 #include "skin/SkinValues.h"
 #include "skin/controls/AttributeTable.h"
@@ -179,26 +178,11 @@ void CUILabel::SetTextSized(std::string_view text, int maxWidth, int maxHeight)
 
 void CUILabel::SetTextOnOneLine(std::string_view text, int maxWidth)
 {
-    static constexpr std::string_view kEllipsis = "…";
     plat::Bitmap scratch(1, 1);
     plat::DC dc(scratch);
     dc.SelectFont(font_.Get());
-    const auto fits = [&](std::string_view start, std::string_view end) {
-        return dc.GetTextExtent(std::string(start) + std::string(end)).cx <= maxWidth;
-    };
-    std::string line(text);
-    if (!fits(text, "")) {
-        // The longest start that fits with the ellipsis, found by halving the byte count.
-        std::size_t fitting = 0;
-        std::size_t tooLong = text.size();
-        while (tooLong - fitting > 1) {
-            const std::size_t middle = fitting + (tooLong - fitting) / 2;
-            (fits(plat::Utf8Prefix(text, middle), kEllipsis) ? fitting : tooLong) = middle;
-        }
-        line = std::string(plat::Utf8Prefix(text, fitting)) + std::string(kEllipsis);
-    }
     // As high as one line, never the room of a second.
-    SetTextSized(line, 0, LineExtent(dc, kEllipsis).cy);
+    SetTextSized(dc.ElidedText(text, maxWidth), 0, LineExtent(dc, "…").cy);
 }
 
 void CUILabel::SetToolTipText(std::string_view text) { tooltip_.SetText(GetSafeHwnd(), text); }
